@@ -1,0 +1,63 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/ref.hpp"
+
+namespace engine {
+
+class Object;
+class Transform;
+class World;
+class Collider;
+
+// Base of everything attached to a scene object. Each concrete class declares
+//   static constexpr std::string_view kTypeName = "Namespace.ClassName";
+// which names it in scene files, the trace and state dumps.
+class Component : public Handle {
+ public:
+  virtual ~Component() = default;
+
+  Object& object() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+  std::string_view TypeName() const { return typeName_; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, and its object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+  bool IsDestroyed() const { return destroyPending_; }
+
+  template <class T> T* GetComponent() const;
+
+  // Frame and lifecycle hooks, called by the World (see DESIGN.md, "Lifecycle and the frame").
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Physics messages, sent to the components of a trigger collider's own object.
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  // One of this object's particle emitters hit `hit`.
+  virtual void OnParticleCollision(Object& /*hit*/) {}
+  // A pointer went down on this UI object.
+  virtual void OnPointerDown() {}
+
+ private:
+  friend class Object;
+  friend class World;
+  Object* object_ = nullptr;
+  std::string_view typeName_;
+  bool enabled_ = true;
+  bool awake_ = false;
+  bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not since
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyPending_ = false;
+};
+
+}  // namespace engine

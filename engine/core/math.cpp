@@ -1,0 +1,109 @@
+#include "engine/core/math.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+float Clamp01(float x) { return std::clamp(x, 0.f, 1.f); }
+float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * Clamp01(t); }
+Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
+
+float DeltaAngle(float a, float b) {
+  float d = std::fmod(b - a, 360.f);
+  if (d <= -180.f) d += 360.f;
+  if (d > 180.f) d -= 360.f;
+  return d;
+}
+
+float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+
+Vec2 Normalise(Vec2 v) {
+  float len = glm::length(v);
+  return len > kNormaliseEpsilon ? v / len : Vec2(0.f);
+}
+
+Vec3 Normalise(Vec3 v) {
+  float len = glm::length(v);
+  return len > kNormaliseEpsilon ? v / len : Vec3(0.f);
+}
+
+float AngleBetween(Vec3 a, Vec3 b) {
+  float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+  if (denom < 1e-15f) return 0.f;
+  float c = std::clamp(glm::dot(a, b) / denom, -1.f, 1.f);
+  return glm::degrees(std::acos(c));
+}
+
+Vec3 RotateTowards(Vec3 current, Vec3 target, float maxRadians) {
+  float curLen = glm::length(current);
+  float tgtLen = glm::length(target);
+  if (curLen < 1e-6f || tgtLen < 1e-6f) return current;
+  Vec3 from = current / curLen;
+  Vec3 to = target / tgtLen;
+  float angle = std::acos(std::clamp(glm::dot(from, to), -1.f, 1.f));
+  if (angle <= maxRadians || angle < 1e-7f) return to * curLen;
+  Vec3 axis = glm::cross(from, to);
+  if (glm::length(axis) < 1e-6f) {
+    // Opposite vectors: any perpendicular axis will do; prefer turning about world up.
+    axis = glm::cross(from, kWorldUp);
+    if (glm::length(axis) < 1e-6f) axis = glm::cross(from, kWorldRight);
+    axis = glm::cross(axis, from);
+  }
+  Quat turn = glm::angleAxis(maxRadians, glm::normalize(axis));
+  return glm::normalize(turn * from) * curLen;
+}
+
+Quat LookRotation(Vec3 forward, Vec3 up) {
+  float len = glm::length(forward);
+  if (len < 1e-6f) return Quat(1, 0, 0, 0);
+  Vec3 z = forward / len;
+  Vec3 x = glm::cross(up, z);
+  if (glm::length(x) < 1e-6f) {
+    // Looking straight up or down: keep a stable right axis.
+    x = glm::cross(Vec3(0, 0, z.y > 0 ? -1.f : 1.f), z);
+    if (glm::length(x) < 1e-6f) x = kWorldRight;
+  }
+  x = glm::normalize(x);
+  Vec3 y = glm::cross(z, x);
+  glm::mat3 m(x, y, z);
+  return glm::normalize(glm::quat_cast(m));
+}
+
+Quat Slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+
+Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
+
+Quat EulerToQuat(Vec3 degrees) {
+  Quat qx = glm::angleAxis(glm::radians(degrees.x), kWorldRight);
+  Quat qy = glm::angleAxis(glm::radians(degrees.y), kWorldUp);
+  Quat qz = glm::angleAxis(glm::radians(degrees.z), kWorldForward);
+  return qy * qx * qz;
+}
+
+static float Wrap360(float deg) {
+  float r = std::fmod(deg, 360.f);
+  if (r < 0.f) r += 360.f;
+  if (r >= 360.f - 1e-4f) r = 0.f;
+  return r;
+}
+
+Vec3 QuatToEuler(Quat q) {
+  // R = Ry * Rx * Rz: m[2][1] (row 1, column 2) = -sin(x).
+  glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  float sx = std::clamp(-m[2][1], -1.f, 1.f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.99999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    // Gimbal lock: fold the roll into the yaw.
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.f;
+  }
+  return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+}  // namespace engine
