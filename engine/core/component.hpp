@@ -30,6 +30,11 @@ class Component : public Handle {
 
   template <class T> T* GetComponent() const;
 
+  // Called by scene loaders once the file's fields are applied; throws engine::FieldError
+  // ("height: must be at least twice the radius") for values that are each valid alone
+  // but wrong together.
+  virtual void Validate() const {}
+
   // Frame and lifecycle hooks, called by the World (see DESIGN.md, "Lifecycle and the frame").
   virtual void Awake() {}
   virtual void OnEnable() {}
