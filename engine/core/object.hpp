@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 
@@ -114,6 +116,11 @@ class Object final : public Handle {
   template <class T> T* GetComponentInChildren() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // The scene data this object was built from (null for objects made in code); clones are
+  // rebuilt from it.
+  const std::shared_ptr<const nlohmann::ordered_json>& source() const { return source_; }
+  void SetSource(std::shared_ptr<const nlohmann::ordered_json> source) { source_ = std::move(source); }
+
  private:
   friend class World;
   friend class Transform;
@@ -131,6 +138,7 @@ class Object final : public Handle {
   bool destroyPending_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  std::shared_ptr<const nlohmann::ordered_json> source_;
 };
 
 template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }

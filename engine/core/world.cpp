@@ -46,11 +46,18 @@ void World::Awaken(const std::vector<Object*>& objects) {
     if (o->activeInHierarchy_ && !o->destroyPending_) OnActivated(*o);
 }
 
+void World::Discard(const std::vector<Object*>& dormant) {
+  for (Object* o : dormant)
+    if (!o->destroyPending_) DestroyNow(*o);
+  std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
+  std::erase_if(objects_, [](const auto& o) { return o->destroyPending_; });
+}
+
 void World::Destroy(Object& object) {
   if (object.destroyPending_) return;
   object.destroyPending_ = true;
-  for (Transform* child : object.transform().children()) Destroy(child->object());
   pendingObjectDestroys_.push_back(Ref<Object>(&object));
+  for (Transform* child : object.transform().children()) Destroy(child->object());
 }
 
 void World::Destroy(Component& component) {
@@ -233,6 +240,11 @@ void World::LoadPendingScene() {
   pendingScene_ = -1;
   if (!sceneLoader_) {
     log_.Error("no scene loader: cannot load scene " + std::to_string(index));
+    return;
+  }
+  if (index >= sceneCount()) {
+    // As engines do for a bad index: say so and stay in the current scene.
+    log_.Error("cannot load scene " + std::to_string(index) + ": the scene list has " + std::to_string(sceneCount()) + " scenes");
     return;
   }
   UnloadScene();

@@ -48,6 +48,8 @@ class World {
   Object& CreateDormantObject(std::string name, std::string id, Transform* parent = nullptr);
   // Runs Awake/OnEnable for dormant objects, in the given order.
   void Awaken(const std::vector<Object*>& objects);
+  // Frees dormant objects at once (a loader giving up on a bad file); no lifecycle calls.
+  void Discard(const std::vector<Object*>& dormant);
   // Takes effect at the end of the frame (OnDisable, OnDestroy, refs empty).
   void Destroy(Object& object);
   void Destroy(Component& component);
