@@ -1,6 +1,7 @@
 #include "engine/core/world.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace engine {
 
@@ -64,6 +65,16 @@ void World::Destroy(Component& component) {
   if (component.destroyPending_ || dynamic_cast<Transform*>(&component)) return;
   component.destroyPending_ = true;
   pendingComponentDestroys_.push_back(Ref<Component>(&component));
+}
+
+Object& World::Instantiate(std::string_view templateName, Vec3 position) {
+  if (!factory_) throw std::runtime_error("cannot instantiate \"" + std::string(templateName) + "\": no object factory");
+  return factory_->Instantiate(*this, templateName, position);
+}
+
+Object& World::Clone(const Object& original, Transform* parent) {
+  if (!factory_) throw std::runtime_error("cannot clone \"" + original.id() + "\": no object factory");
+  return factory_->Clone(*this, original, parent);
 }
 
 Object* World::FindById(std::string_view id) const {

@@ -34,6 +34,15 @@ class System {
   virtual void SceneUnloading() {}
 };
 
+// Makes objects from scene data: named templates and copies of existing objects.
+// The scene layer provides it (SceneLoader).
+class ObjectFactory {
+ public:
+  virtual ~ObjectFactory() = default;
+  virtual Object& Instantiate(World& world, std::string_view templateName, Vec3 position) = 0;
+  virtual Object& Clone(World& world, const Object& original, Transform* parent) = 0;
+};
+
 class World {
  public:
   World();
@@ -53,6 +62,11 @@ class World {
   // Takes effect at the end of the frame (OnDisable, OnDestroy, refs empty).
   void Destroy(Object& object);
   void Destroy(Component& component);
+  // A live copy of template `name` at `position` with identity rotation.
+  Object& Instantiate(std::string_view templateName, Vec3 position);
+  // A live copy of `original` and its children under `parent`.
+  Object& Clone(const Object& original, Transform* parent);
+  void SetObjectFactory(ObjectFactory* factory) { factory_ = factory; }
   Object* FindById(std::string_view id) const;
   Object* FindByName(std::string_view name) const;
   Object* FindWithTag(std::string_view tag) const;
@@ -156,6 +170,7 @@ class World {
   std::unordered_map<std::type_index, System*> systemsByType_;
 
   SceneLoader sceneLoader_;
+  ObjectFactory* factory_ = nullptr;
   SceneListInfo sceneList_;
   int pendingScene_ = -1;
   int sceneIndex_ = -1;

@@ -42,6 +42,7 @@ int SceneList::Find(const std::string& nameOrStem) const {
 
 void SceneList::Attach(World& world, SceneLoader& loader) const {
   world.SetSceneListInfo({[this] { return count(); }, [this](int i) { return i >= 0 && i < count() ? scenes_[i].name : std::string(); }});
+  world.SetObjectFactory(&loader);
   world.SetSceneLoader([this, &loader](World& w, int index) { loader.Load(w, at(index).file, index); });
 }
 

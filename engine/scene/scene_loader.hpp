@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
 
-class World;
-
-class SceneLoader {
+class SceneLoader final : public ObjectFactory {
  public:
   // `assetsRoot` holds scenes/ and templates/.
   SceneLoader(const Registry& registry, std::filesystem::path assetsRoot);
@@ -22,11 +21,11 @@ class SceneLoader {
   // Builds the scene file into the world (which should hold no scene), then wakes it.
   void Load(World& world, const std::filesystem::path& file, int sceneIndex);
   // A live copy of template NAME at `position` with identity rotation; returns its root.
-  Object& Instantiate(World& world, std::string_view templateName, Vec3 position);
+  Object& Instantiate(World& world, std::string_view templateName, Vec3 position) override;
   // A live copy of `original` and its children under `parent`, rebuilt from their scene
   // data with the original's current name, tag, active flag and local pose. References
   // inside the copied tree point at the copies.
-  Object& Clone(World& world, const Object& original, Transform* parent);
+  Object& Clone(World& world, const Object& original, Transform* parent) override;
 
   const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
   const Registry& registry() const { return registry_; }
