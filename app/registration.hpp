@@ -1,16 +1,16 @@
 #pragma once
 // The one place that knows every layer: their component types and their services.
-#include "app/options.hpp"
+#include <filesystem>
 
 namespace engine {
 class Registry;
 class World;
-class SceneLoader;
 }  // namespace engine
 
 namespace app {
 
 void RegisterAllTypes(engine::Registry& registry);
-void InstallServices(engine::World& world, engine::SceneLoader& loader, const Options& options);
+// Every runtime service, in frame order within each phase (input before UI, physics before effects).
+void InstallServices(engine::World& world, const std::filesystem::path& assetsRoot);
 
 }  // namespace app

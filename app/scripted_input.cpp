@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/world.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -65,25 +67,38 @@ std::vector<ScriptedEvent> ReadScriptedInput(const std::filesystem::path& file) 
   return events;
 }
 
-void ScriptedInput::Step(float) {
-  const double now = world_.time().time;
-  while (next_ < events_.size() && events_[next_].t <= now + 1e-6) Deliver(events_[next_++]);
-}
-
-void ScriptedInput::Deliver(const ScriptedEvent& e) {
-  engine::World& world = world_;
-  const std::string kind = e.body.begin().key();
-  const Json& v = e.body.begin().value();
-  if (kind == "call") {
-    WorldResolver resolver(registry_, world);
-    try {
-      engine::BindHookEntry(v, resolver)();
-    } catch (const engine::FieldError& err) {
-      throw engine::SceneError("scripted call at t=" + std::to_string(e.t) + ": " + err.what());
+void ScheduleScriptedInput(const std::vector<ScriptedEvent>& events, engine::World& world,
+                           const engine::Registry& registry) {
+  engine::InputSystem* input = world.FindSystem<engine::InputSystem>();
+  if (!input) throw std::logic_error("scripted input needs the input service");
+  engine::ScriptedInput& script = input->script();
+  for (const ScriptedEvent& e : events) {
+    const std::string kind = e.body.begin().key();
+    const Json& v = e.body.begin().value();
+    if (kind == "touch") {
+      engine::Vec2 pos(v["pos"][0].get<float>(), v["pos"][1].get<float>());
+      script.AddTouch(e.t, v.value("finger", 0), *engine::ParseTouchPhase(v["phase"].get<std::string>()), pos);
+    } else if (kind == "axis") {
+      for (auto& [axis, value] : v.items()) script.AddAxis(e.t, axis, value.get<float>());
+    } else if (kind == "click") {
+      std::string id = v.get<std::string>().substr(1);
+      script.AddAction(e.t, [&world, id, t = e.t] {
+        engine::Object* target = world.FindById(id);
+        if (!target) throw engine::SceneError("scripted click at t=" + std::to_string(t) + ": no object with id \"" + id + "\"");
+        if (world.trace().enabled()) world.trace().Emit("click", id);
+        world.FindSystem<engine::UiSystem>()->Click(*target);
+      });
+    } else {
+      script.AddAction(e.t, [&world, &registry, call = v, t = e.t] {
+        WorldResolver resolver(registry, world);
+        try {
+          engine::BindHookEntry(call, resolver)();
+        } catch (const engine::FieldError& err) {
+          throw engine::SceneError("scripted call at t=" + std::to_string(t) + ": " + err.what());
+        }
+      });
     }
-    return;
   }
-  throw engine::SceneError("scripted " + kind + " events need the input services");
 }
 
 }  // namespace app

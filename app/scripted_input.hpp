@@ -7,10 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/world.hpp"
-
 namespace engine {
 class Registry;
+class World;
 }
 
 namespace app {
@@ -23,22 +22,9 @@ struct ScriptedEvent {
 // Reads and checks the file; throws engine::SceneError naming the file, the event and what is wrong.
 std::vector<ScriptedEvent> ReadScriptedInput(const std::filesystem::path& file);
 
-// Hands each event to the World's services in the input phase of the first frame at or past
-// its time; installed before the input service so that scripted touches count that frame.
-class ScriptedInput final : public engine::System {
- public:
-  ScriptedInput(engine::World& world, std::vector<ScriptedEvent> events, const engine::Registry& registry)
-      : world_(world), events_(std::move(events)), registry_(registry) {}
-  void Step(float dt) override;
-  bool finished() const { return next_ >= events_.size(); }
-  double lastEventTime() const { return events_.empty() ? 0 : events_.back().t; }
-
- private:
-  void Deliver(const ScriptedEvent& e);
-  engine::World& world_;
-  std::vector<ScriptedEvent> events_;
-  const engine::Registry& registry_;
-  size_t next_ = 0;
-};
+// Schedules every event with the world's input service: touches and axes as they are, clicks
+// and calls as actions run in the input phase of their frame.
+void ScheduleScriptedInput(const std::vector<ScriptedEvent>& events, engine::World& world,
+                           const engine::Registry& registry);
 
 }  // namespace app

@@ -52,10 +52,12 @@ Session::Session(const Options& options)
   loader_ = std::make_unique<engine::SceneLoader>(registry_, assetsRoot_);
   scenes_ = engine::SceneList::Load(assetsRoot_ / "scenes" / "scenes.json");
   scenes_->Attach(world_, *loader_);
-  if (options_.input)
-    input_ = &world_.AddSystem(engine::FramePhase::Input,
-                               std::make_unique<ScriptedInput>(world_, ReadScriptedInput(*options_.input), registry_));
-  InstallServices(world_, *loader_, options_);
+  InstallServices(world_, assetsRoot_);
+  if (options_.input) {
+    std::vector<ScriptedEvent> events = ReadScriptedInput(*options_.input);
+    scriptEnd_ = events.empty() ? 0 : events.back().t;
+    ScheduleScriptedInput(events, world_, registry_);
+  }
 }
 
 Session::~Session() {
@@ -104,7 +106,7 @@ void Session::RunHeadless() {
     frames = std::lround(std::ceil(*options_.seconds / options_.dt - 1e-9));
   } else {
     // Unless told otherwise: ten seconds, or the input script and two seconds more.
-    double seconds = input_ ? input_->lastEventTime() + 2.0 : 10.0;
+    double seconds = scriptEnd_ >= 0 ? scriptEnd_ + 2.0 : 10.0;
     frames = std::lround(std::ceil(seconds / options_.dt));
   }
   for (long i = 0; i < frames; ++i) RunFrame(dt);

@@ -48,7 +48,7 @@ class Session {
   std::optional<engine::SceneList> scenes_;
   std::unique_ptr<engine::SettingsStore> settings_;
   std::unique_ptr<engine::AnalyticsClient> analytics_;
-  ScriptedInput* input_ = nullptr;  // owned by the world
+  double scriptEnd_ = -1;  // time of the input script's last event; -1 without a script
 };
 
 // Where the assets folder is: --assets, $HAUNT_ASSETS, next to the executable, or the source tree.

@@ -42,7 +42,7 @@ Subscription Scheduler::Start(Kind kind, double delay, const Component* owner, C
   Entry& e = entries_[index];
   e.callback = std::move(cb);
   e.tied = owner != nullptr;
-  e.owner = owner ? Ref<Object>(&owner->object()) : Ref<Object>();
+  e.owner = Ref<Component>(const_cast<Component*>(owner));
   e.alive = true;
   e.kind = kind;
   e.period = delay;

@@ -1,7 +1,8 @@
 #pragma once
 // The timer library: one-shot and repeating timers, every-frame and next-frame streams.
-// A subscription tied to an object ends when that object is destroyed; disabling or
-// deactivating it does not end it.
+// A subscription tied to a component ends when the component's object is destroyed (or the
+// component alone: its callback would reach a dead component); disabling or deactivating
+// it does not end it.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,7 +38,7 @@ class Scheduler {
  public:
   using Callback = std::function<void()>;
 
-  // `owner` ties the subscription to a component's object (null: untied).
+  // `owner` ties the subscription to a component (null: untied).
   Subscription After(double delaySeconds, const Component* owner, Callback cb);
   Subscription Every(double periodSeconds, const Component* owner, Callback cb);
   Subscription EveryFrame(const Component* owner, Callback cb);
@@ -59,7 +60,7 @@ class Scheduler {
   enum class Kind : uint8_t { Once, Repeat, EveryFrame, NextFrame };
   struct Entry {
     Callback callback;
-    Ref<Object> owner;
+    Ref<Component> owner;
     bool tied = false;
     bool alive = false;
     Kind kind = Kind::Once;

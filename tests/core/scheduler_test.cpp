@@ -99,6 +99,14 @@ TEST_F(SchedulerTest, TiedSubscriptionsSurviveDisableAndDeactivateButEndOnDestro
   EXPECT_FALSE(timer.IsActive());
 }
 
+TEST_F(SchedulerTest, DestroyingTheOwnerComponentAloneEndsItsSubscriptions) {
+  int n = 0;
+  world.scheduler().EveryFrame(&owner, [&] { ++n; });
+  world.Destroy(owner);
+  Run(3);
+  EXPECT_EQ(n, 1) << "runs in the frame of the destroy, then never again";
+}
+
 TEST_F(SchedulerTest, SceneUnloadEndsTiedSubscriptionsOnly) {
   int tied = 0, untied = 0;
   world.scheduler().EveryFrame(&owner, [&] { ++tied; });

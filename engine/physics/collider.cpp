@@ -1,0 +1,48 @@
+#include "engine/physics/collider.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/world.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigid_body.hpp"
+
+namespace engine {
+
+void Collider::SetTrigger(bool trigger) {
+  if (isTrigger_ == trigger) return;
+  isTrigger_ = trigger;
+  ShapeChanged();
+}
+
+void Collider::SetCenter(Vec3 center) {
+  center_ = center;
+  ShapeChanged();
+}
+
+RigidBody* Collider::attachedRigidBody() const { return RigidBody::Carrying(object()); }
+
+bool Collider::IsMoving() const { return kinematicMover_ || attachedRigidBody() != nullptr; }
+
+Vec3 Collider::worldCenter() const { return transform().TransformPoint(center_); }
+
+Mat4 Collider::shapeToWorld() const { return glm::translate(transform().localToWorld(), center_); }
+
+bool Collider::TakesPart() const { return active_ && !IsDestroyed() && !object().IsDestroyed(); }
+
+void Collider::OnEnable() {
+  active_ = true;
+  ++enableCount_;
+  if (auto* physics = world().FindSystem<PhysicsSystem>()) physics->Rebuild(object());
+}
+
+void Collider::OnDisable() {
+  active_ = false;
+  if (auto* physics = world().FindSystem<PhysicsSystem>()) physics->Rebuild(object());
+}
+
+void Collider::ShapeChanged() {
+  if (!active_) return;
+  if (auto* physics = world().FindSystem<PhysicsSystem>()) physics->Rebuild(object());
+}
+
+}  // namespace engine

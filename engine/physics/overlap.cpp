@@ -1,0 +1,123 @@
+#include "engine/physics/overlap.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+btScalar PointSegmentDistance2(const btVector3& p, const btVector3& a, const btVector3& b) {
+  btVector3 ab = b - a;
+  btScalar length2 = ab.length2();
+  btScalar t = length2 > 0 ? std::clamp((p - a).dot(ab) / length2, btScalar(0), btScalar(1)) : 0;
+  return (a + ab * t - p).length2();
+}
+
+// Squared distance between segments ab and cd (closest points by clamped projection).
+btScalar SegmentSegmentDistance2(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& d) {
+  btVector3 u = b - a, v = d - c, w = a - c;
+  btScalar uu = u.dot(u), vv = v.dot(v), uv = u.dot(v), uw = u.dot(w), vw = v.dot(w);
+  btScalar denom = uu * vv - uv * uv;
+  btScalar s =
+      denom > btScalar(1e-12) * uu * vv ? std::clamp((uv * vw - vv * uw) / denom, btScalar(0), btScalar(1)) : 0;
+  btScalar t = vv > 0 ? (uv * s + vw) / vv : 0;
+  if (t < 0 || t > 1) {
+    t = std::clamp(t, btScalar(0), btScalar(1));
+    s = uu > 0 ? std::clamp((uv * t - uw) / uu, btScalar(0), btScalar(1)) : 0;
+  }
+  return (a + u * s - (c + v * t)).length2();
+}
+
+btScalar PointBoxDistance2(const btVector3& local, const btVector3& half) {
+  btScalar d2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    btScalar excess = std::abs(local[i]) - half[i];
+    if (excess > 0) d2 += excess * excess;
+  }
+  return d2;
+}
+
+// The squared distance from a box to a point moving along a segment is convex in the
+// segment's parameter, so a ternary search finds its least value.
+bool BoxSweptOverlap(const Volume& box, const Volume& swept) {
+  btTransform toBox = box.pose.inverse();
+  btVector3 a = toBox * swept.a, b = toBox * swept.b;
+  btScalar r2 = swept.radius * swept.radius;
+  auto distance2 = [&](btScalar t) { return PointBoxDistance2(a.lerp(b, t), box.halfExtents); };
+  if (distance2(0) <= r2 || distance2(1) <= r2) return true;
+  for (int i = 0; i < 3; ++i)  // apart along one of the box's axes
+    if (std::min(a[i], b[i]) > box.halfExtents[i] + swept.radius ||
+        std::max(a[i], b[i]) < -box.halfExtents[i] - swept.radius)
+      return false;
+  btScalar lo = 0, hi = 1;
+  for (int i = 0; i < 28; ++i) {
+    btScalar m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (distance2(m1) < distance2(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return distance2((lo + hi) / 2) <= r2;
+}
+
+// Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products.
+bool BoxBoxOverlap(const Volume& p, const Volume& q) {
+  const btMatrix3x3& A = p.pose.getBasis();
+  const btMatrix3x3& B = q.pose.getBasis();
+  btVector3 axesA[3] = {A.getColumn(0), A.getColumn(1), A.getColumn(2)};
+  btVector3 axesB[3] = {B.getColumn(0), B.getColumn(1), B.getColumn(2)};
+  btVector3 between = q.pose.getOrigin() - p.pose.getOrigin();
+  auto separates = [&](const btVector3& axis) {
+    if (axis.length2() < btScalar(1e-10)) return false;  // parallel edges: covered by the face axes
+    btScalar reach = 0;
+    for (int i = 0; i < 3; ++i)
+      reach += p.halfExtents[i] * std::abs(axesA[i].dot(axis)) + q.halfExtents[i] * std::abs(axesB[i].dot(axis));
+    return std::abs(between.dot(axis)) > reach;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separates(axesA[i]) || separates(axesB[i])) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (separates(axesA[i].cross(axesB[j]))) return false;
+  return true;
+}
+
+}  // namespace
+
+Volume VolumeOf(const btCollisionShape& shape, const btTransform& pose) {
+  Volume v;
+  v.pose = pose;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+      v.kind = Volume::Kind::Box;
+      v.halfExtents = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+      break;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+      btVector3 axis = pose.getBasis().getColumn(1) * capsule.getHalfHeight();
+      v.a = pose.getOrigin() - axis;
+      v.b = pose.getOrigin() + axis;
+      v.radius = capsule.getRadius();
+      break;
+    }
+    default:  // a sphere
+      v.a = v.b = pose.getOrigin();
+      v.radius = static_cast<const btSphereShape&>(shape).getRadius();
+      break;
+  }
+  return v;
+}
+
+bool VolumesOverlap(const Volume& p, const Volume& q) {
+  using Kind = Volume::Kind;
+  if (p.kind == Kind::Box && q.kind == Kind::Box) return BoxBoxOverlap(p, q);
+  if (p.kind == Kind::Box) return BoxSweptOverlap(p, q);
+  if (q.kind == Kind::Box) return BoxSweptOverlap(q, p);
+  btScalar reach = p.radius + q.radius;
+  if (p.a == p.b) return PointSegmentDistance2(p.a, q.a, q.b) <= reach * reach;
+  if (q.a == q.b) return PointSegmentDistance2(q.a, p.a, p.b) <= reach * reach;
+  return SegmentSegmentDistance2(p.a, p.b, q.a, q.b) <= reach * reach;
+}
+
+}  // namespace engine

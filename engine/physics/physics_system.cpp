@@ -1,0 +1,597 @@
+#include "engine/physics/physics_system.hpp"
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/bullet_math.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/overlap.hpp"
+#include "engine/physics/rigid_body.hpp"
+
+namespace engine {
+
+namespace {
+
+// Triggers sit in the broadphase under their own group with an empty mask: Bullet makes no
+// pairs for them (nor do rays see them); after each step a query of the broadphase finds
+// what overlaps them.
+constexpr int kTriggerGroup = 64;
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+// User index of collision objects that count as moving for trigger pairs. Their user pointer
+// is the RigidBody they belong to or ride on (null for static ones).
+constexpr int kMovingObject = 1;
+// Fixed steps are due a hair early, so that float frame times do not lose a step to rounding.
+constexpr double kStepTolerance = 1e-6;
+constexpr float kMaxRayLength = 1e5f;
+// Room reserved up front so that steps do not grow the trigger lists one by one.
+constexpr size_t kTypicalOverlaps = 16;
+
+btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
+
+// The volume's offset from its object's origin, in the object's rotated (unscaled) frame.
+btTransform OffsetOf(const Collider& c) {
+  return btTransform(btQuaternion::getIdentity(), ToBt(c.center() * c.transform().lossyScale()));
+}
+
+Collider* ColliderOfShape(const btCollisionShape* shape) { return static_cast<Collider*>(shape->getUserPointer()); }
+
+// The collider a query hit: the object's shape, or for a body of several colliders its child.
+Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (shape->isCompound() && childIndex >= 0)
+    shape = static_cast<const btCompoundShape*>(shape)->getChildShape(childIndex);
+  return ColliderOfShape(shape);
+}
+
+float DampingFor(float drag) { return 1.f - std::exp(-drag); }
+
+bool SameBody(const btCollisionObject& a, const btCollisionObject& b) {
+  return a.getUserPointer() != nullptr && a.getUserPointer() == b.getUserPointer();
+}
+
+// Bullet's group and mask test, and no pairs between a body and the colliders riding on it.
+struct OwnBodyFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    bool collides = (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+                    (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
+    return collides && !SameBody(*static_cast<const btCollisionObject*>(a->m_clientObject),
+                                 *static_cast<const btCollisionObject*>(b->m_clientObject));
+  }
+};
+
+// Colliders overlapping one trigger, for pairs where either side moves. Each collider is met
+// once: it has its own collision object, or is one child of its body's shape.
+struct TriggerOverlaps final : btDbvt::ICollide {
+  TriggerOverlaps(const Object& owner, const btCollisionObject& triggerObject, std::vector<Collider*>& found)
+      : self(owner),
+        trigger(triggerObject),
+        triggerVolume(VolumeOf(*triggerObject.getCollisionShape(), triggerObject.getWorldTransform())),
+        triggerMoves(triggerObject.getUserIndex() == kMovingObject),
+        touching(found) {}
+
+  void Process(const btDbvtNode* leaf) override {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (&other == &trigger || SameBody(trigger, other)) return;
+    if (!triggerMoves && other.getUserIndex() != kMovingObject) return;
+    const btCollisionShape& shape = *other.getCollisionShape();
+    if (!shape.isCompound()) return Test(shape, other.getWorldTransform());
+    const auto& compound = static_cast<const btCompoundShape&>(shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+      Test(*compound.getChildShape(i), other.getWorldTransform() * compound.getChildTransform(i));
+  }
+
+  void Test(const btCollisionShape& shape, const btTransform& pose) {
+    Collider* c = ColliderOfShape(&shape);
+    if (!c || !VolumesOverlap(triggerVolume, VolumeOf(shape, pose))) return;
+    // An object's trigger ignores its own colliders.
+    if (&c->object() != &self && c->TakesPart()) touching.push_back(c);
+  }
+
+  const Object& self;
+  const btCollisionObject& trigger;
+  Volume triggerVolume;
+  bool triggerMoves;
+  std::vector<Collider*>& touching;
+};
+
+// The nearest solid collider that does not contain the ray's start.
+struct NearestSolidHit final : btCollisionWorld::RayResultCallback {
+  explicit NearestSolidHit(Vec3 rayOrigin) : origin(rayOrigin) {}
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = ColliderOf(r.m_collisionObject, child);
+    if (!c || c->isTrigger() || !c->TakesPart() || c->ContainsPoint(origin)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    collider = c;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+
+  Vec3 origin;
+  Collider* collider = nullptr;
+  btVector3 normal{0, 0, 0};
+};
+
+}  // namespace
+
+struct PhysicsSystem::Part {
+  Collider* collider;  // valid while the part exists: a collider leaving the world rebuilds its object
+  std::unique_ptr<btCollisionShape> shape;
+  btTransform offset;
+  bool trigger = false;
+  bool rider = false;  // solid, on a child of a body's object
+  // Its own collision object (a trigger, or a solid collider without a body); null for a
+  // solid collider that is part of its object's body.
+  std::unique_ptr<btCollisionObject> object;
+};
+
+struct PhysicsSystem::ObjectEntry {
+  Object* object;                  // valid while the entry exists: the object's components rebuild it as they leave
+  RigidBody* rigidBody = nullptr;  // its own
+  RigidBody* carrier = nullptr;    // its own or an ancestor's, when built
+  std::vector<Part> parts;
+  std::unique_ptr<btCollisionShape> bodyShape;  // when the body is not just one part's shape
+  std::unique_ptr<btRigidBody> body;
+  Vec3 builtScale{1.f};
+  uint64_t syncedChange = 0;
+};
+
+struct PhysicsSystem::TriggerState {
+  struct Overlap {
+    Ref<Collider> collider;
+    uint64_t serial;
+    uint32_t enableCount;
+  };
+  Ref<Collider> collider;
+  uint64_t serial;
+  btCollisionObject* object = nullptr;  // null once the trigger has left the world
+  std::vector<Overlap> inside;          // by serial
+  std::vector<Overlap> next;            // this step's, swapped in
+};
+
+struct PhysicsSystem::Scratch {
+  btNodeStack nodes;
+};
+
+struct PhysicsSystem::TriggerEvent {
+  enum class Kind { Enter, Stay, Exit };
+  Kind kind;
+  Ref<Collider> trigger;
+  Ref<Collider> other;
+};
+
+PhysicsSystem::PhysicsSystem(World& world)
+    : world_(world),
+      collisionConfig_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(collisionConfig_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
+      scratch_(std::make_unique<Scratch>()),
+      dynamicsWorld_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                               collisionConfig_.get())) {
+  dynamicsWorld_->setGravity(ToBt(kGravity));
+  // Static objects' bounds are refreshed when they are moved, not every step.
+  dynamicsWorld_->setForceUpdateAllAabbs(false);
+}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+// ---- the step
+
+void PhysicsSystem::Step(float dt) {
+  accumulator_ += dt;
+  int steps = 0;
+  while (accumulator_ + kStepTolerance >= Time::kFixedDeltaTime && steps < kMaxStepsPerFrame) {
+    accumulator_ -= Time::kFixedDeltaTime;
+    RunFixedStep();
+    ++steps;
+  }
+  if (steps == kMaxStepsPerFrame) accumulator_ = std::fmod(std::max(accumulator_, 0.0), double(Time::kFixedDeltaTime));
+  if (steps > 0) ReleaseHeldForces();
+}
+
+void PhysicsSystem::RunFixedStep() {
+  ++stepsRun_;
+  SyncMovedTransforms();
+  ApplyHeldForces();
+  dynamicsWorld_->stepSimulation(Time::kFixedDeltaTime, 0);
+  WriteBackBodies();
+  // Colliders riding on moved bodies (children of their objects) follow before triggers are read.
+  SyncMovedTransforms();
+  UpdateTriggers();
+  DeliverTriggerEvents();
+}
+
+void PhysicsSystem::ApplyHeldForces() {
+  for (auto& entry : entries_) {
+    RigidBody* rb = entry->rigidBody;
+    if (rb && rb->IsDynamic() && rb->heldForce_ != Vec3(0.f)) entry->body->applyCentralForce(ToBt(rb->heldForce_));
+  }
+}
+
+void PhysicsSystem::ReleaseHeldForces() {
+  // A force added during this frame's steps (by a trigger message) is held for the next frame.
+  int64_t frame = world_.time().frame;
+  for (auto& entry : entries_)
+    if (RigidBody* rb = entry->rigidBody; rb && rb->heldForceFrame_ != frame) rb->heldForce_ = Vec3(0.f);
+}
+
+void PhysicsSystem::WriteBackBodies() {
+  for (auto& entry : entries_) {
+    if (!entry->rigidBody || !entry->rigidBody->IsDynamic()) continue;
+    const btTransform& pose = entry->body->getWorldTransform();
+    Transform& t = entry->object->transform();
+    Vec3 position = FromBt(pose.getOrigin());
+    if (entry->rigidBody->freezeRotation()) {
+      // Its rotation is only ever what code set.
+      if (position == t.position()) continue;
+      t.SetPosition(position);
+    } else {
+      Quat rotation = FromBt(pose.getRotation());
+      if (position == t.position() && rotation == t.rotation()) continue;
+      t.SetPositionAndRotation(position, rotation);
+    }
+    entry->syncedChange = t.changeCount();
+    MoveOwnObjects(*entry);
+  }
+}
+
+void PhysicsSystem::SyncMovedTransforms() {
+  for (auto& entry : entries_)
+    if (entry->object->transform().changeCount() != entry->syncedChange) Teleport(*entry);
+}
+
+void PhysicsSystem::Teleport(ObjectEntry& entry) {
+  Transform& t = entry.object->transform();
+  // Shapes are built at their world size, and riders for the body they ride (it may have been reparented).
+  if (t.lossyScale() != entry.builtScale || RigidBody::Carrying(*entry.object) != entry.carrier) {
+    Remove(entry);
+    Build(entry);
+    DropUnlinkedTriggerStates();
+    return;
+  }
+  if (btRigidBody* body = entry.body.get()) {
+    btTransform pose = PoseOf(t);
+    if (body->isKinematicObject()) {
+      body->setWorldTransform(pose);  // Bullet derives the body's velocity from the move
+    } else {
+      body->setCenterOfMassTransform(pose);
+      body->activate(true);
+    }
+    dynamicsWorld_->updateSingleAabb(body);
+  }
+  MoveOwnObjects(entry);
+  entry.syncedChange = t.changeCount();
+}
+
+void PhysicsSystem::MoveOwnObjects(ObjectEntry& entry) {
+  bool any = std::any_of(entry.parts.begin(), entry.parts.end(), [](const Part& p) { return p.object != nullptr; });
+  if (!any) return;
+  btTransform pose = entry.body ? entry.body->getWorldTransform() : PoseOf(entry.object->transform());
+  for (Part& part : entry.parts) {
+    if (!part.object) continue;
+    part.object->setWorldTransform(pose * part.offset);
+    dynamicsWorld_->updateSingleAabb(part.object.get());
+  }
+}
+
+// ---- triggers
+
+void PhysicsSystem::UpdateTriggers() {
+  events_.clear();
+  for (auto& state : triggers_) UpdateTrigger(*state);
+}
+
+void PhysicsSystem::UpdateTrigger(TriggerState& state) {
+  Collider* trigger = state.collider.Get();
+  if (!trigger || !trigger->TakesPart()) return;  // leaving at the end of the frame: no more news
+  touching_.clear();
+  TriggerOverlaps overlaps(trigger->object(), *state.object, touching_);
+  btVector3 aabbMin, aabbMax;
+  state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), aabbMin, aabbMax);
+  // The broadphase's own trees, walked with a kept stack (its aabbTest allocates one per call).
+  btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  for (btDbvt& tree : broadphase_->m_sets) tree.collideTVNoStackAlloc(tree.m_root, bounds, scratch_->nodes, overlaps);
+  std::sort(touching_.begin(), touching_.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
+
+  // Merge the last step's overlaps with this step's, both by serial.
+  state.next.clear();
+  auto record = [&](TriggerEvent::Kind kind, Collider* other) { events_.push_back({kind, trigger, other}); };
+  size_t i = 0, j = 0;
+  while (i < state.inside.size() || j < touching_.size()) {
+    bool leftOnly =
+        j == touching_.size() || (i < state.inside.size() && state.inside[i].serial < touching_[j]->serial());
+    if (leftOnly) {
+      // Gone: an exit, unless it was disabled, deactivated or destroyed meanwhile.
+      const auto& old = state.inside[i++];
+      Collider* other = old.collider.Get();
+      if (other && other->TakesPart() && other->enableCount_ == old.enableCount)
+        record(TriggerEvent::Kind::Exit, other);
+      continue;
+    }
+    Collider* other = touching_[j++];
+    bool stayed = i < state.inside.size() && state.inside[i].serial == other->serial();
+    if (stayed) stayed = state.inside[i++].enableCount == other->enableCount_;
+    record(stayed ? TriggerEvent::Kind::Stay : TriggerEvent::Kind::Enter, other);
+    state.next.push_back({other, other->serial(), other->enableCount_});
+  }
+  std::swap(state.inside, state.next);
+}
+
+void PhysicsSystem::DeliverTriggerEvents() {
+  world_.time().deltaTime = Time::kFixedDeltaTime;
+  for (const TriggerEvent& event : events_) Deliver(event);
+}
+
+void PhysicsSystem::Deliver(const TriggerEvent& event) {
+  // Receivers may destroy, disable or deactivate anything: both sides are checked before each call.
+  for (size_t i = 0;; ++i) {
+    Collider* trigger = event.trigger.Get();
+    Collider* other = event.other.Get();
+    if (!trigger || !other || !trigger->TakesPart() || !other->TakesPart()) return;
+    const auto& receivers = trigger->object().components();
+    if (i >= receivers.size()) return;
+    Component& c = *receivers[i];
+    if (!c.IsActiveAndEnabled()) continue;
+    switch (event.kind) {
+      case TriggerEvent::Kind::Enter:
+        c.OnTriggerEnter(*other);
+        break;
+      case TriggerEvent::Kind::Stay:
+        c.OnTriggerStay(*other);
+        break;
+      case TriggerEvent::Kind::Exit:
+        c.OnTriggerExit(*other);
+        break;
+    }
+  }
+}
+
+PhysicsSystem::TriggerState* PhysicsSystem::FindTriggerState(uint64_t serial) {
+  auto it = std::lower_bound(triggers_.begin(), triggers_.end(), serial,
+                             [](const auto& state, uint64_t s) { return state->serial < s; });
+  return it != triggers_.end() && (*it)->serial == serial ? it->get() : nullptr;
+}
+
+void PhysicsSystem::LinkTriggerState(Collider& trigger, btCollisionObject* object) {
+  TriggerState* state = FindTriggerState(trigger.serial());
+  if (!state) {
+    auto it = std::lower_bound(triggers_.begin(), triggers_.end(), trigger.serial(),
+                               [](const auto& s, uint64_t serial) { return s->serial < serial; });
+    auto fresh = std::make_unique<TriggerState>();
+    fresh->collider = &trigger;
+    fresh->serial = trigger.serial();
+    fresh->inside.reserve(kTypicalOverlaps);
+    fresh->next.reserve(kTypicalOverlaps);
+    state = triggers_.insert(it, std::move(fresh))->get();
+  }
+  state->object = object;
+}
+
+void PhysicsSystem::DropUnlinkedTriggerStates() {
+  std::erase_if(triggers_, [](const auto& state) { return state->object == nullptr; });
+}
+
+// ---- building the Bullet side of an object
+
+void PhysicsSystem::Rebuild(Object& object) {
+  auto found = entryByObject_.find(&object);
+  ObjectEntry* entry = found == entryByObject_.end() ? nullptr : found->second;
+  if (entry) Remove(*entry);
+
+  bool present = object.IsLive() && object.activeInHierarchy() && !object.IsDestroyed();
+  if (present) {
+    auto takesPart = [](Component* c) {
+      auto* collider = dynamic_cast<Collider*>(c);
+      auto* body = dynamic_cast<RigidBody*>(c);
+      return (collider && collider->TakesPart()) || (body && body->TakesPart());
+    };
+    present = std::any_of(object.components().begin(), object.components().end(),
+                          [&](const auto& c) { return takesPart(c.get()); });
+  }
+  if (present) {
+    if (!entry) {
+      entries_.push_back(std::make_unique<ObjectEntry>());
+      entry = entries_.back().get();
+      entry->object = &object;
+      entryByObject_[&object] = entry;
+    }
+    Build(*entry);
+  } else if (entry) {
+    entryByObject_.erase(&object);
+    std::erase_if(entries_, [entry](const auto& e) { return e.get() == entry; });
+  }
+  DropUnlinkedTriggerStates();
+}
+
+void PhysicsSystem::RebuildTree(Object& object) {
+  Rebuild(object);
+  for (Transform* child : object.transform().children()) RebuildTree(child->object());
+}
+
+void PhysicsSystem::Build(ObjectEntry& entry) {
+  Object& object = *entry.object;
+  Transform& t = object.transform();
+  RigidBody* rb = object.GetComponent<RigidBody>();
+  entry.rigidBody = rb && rb->TakesPart() ? rb : nullptr;
+  entry.carrier = RigidBody::Carrying(object);
+  entry.builtScale = t.lossyScale();
+  for (Collider* c : object.GetComponents<Collider>()) {
+    if (!c->TakesPart()) continue;
+    if (c->serial_ == 0) c->serial_ = ++nextSerial_;
+    Part& part = entry.parts.emplace_back();
+    part.collider = c;
+    part.shape = c->BuildShape();
+    part.shape->setUserPointer(c);
+    part.offset = OffsetOf(*c);
+    part.trigger = c->isTrigger();
+    if (!part.trigger && entry.rigidBody) continue;  // a piece of the body
+    part.object = std::make_unique<btCollisionObject>();
+    part.object->setCollisionShape(part.shape.get());
+    part.object->setWorldTransform(PoseOf(t) * part.offset);
+    part.object->setUserIndex(c->IsMoving() ? kMovingObject : 0);
+    part.object->setUserPointer(entry.carrier);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (part.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    part.object->setCollisionFlags(flags);
+    if (part.trigger) {
+      dynamicsWorld_->addCollisionObject(part.object.get(), kTriggerGroup, 0);
+      LinkTriggerState(*c, part.object.get());
+    } else {
+      // The filter must be in place first: the broadphase pairs a new object at once.
+      part.rider = entry.carrier != nullptr;
+      if (part.rider) CountRiders(+1);
+      dynamicsWorld_->addCollisionObject(part.object.get(), kStaticGroup, kStaticMask);
+    }
+  }
+  if (entry.rigidBody) BuildBody(entry);
+  entry.syncedChange = t.changeCount();
+}
+
+void PhysicsSystem::BuildBody(ObjectEntry& entry) {
+  std::vector<Part*> pieces;
+  for (Part& part : entry.parts)
+    if (!part.object) pieces.push_back(&part);
+  btCollisionShape* shape;
+  if (pieces.size() == 1 && pieces[0]->collider->center() == Vec3(0.f)) {
+    shape = pieces[0]->shape.get();
+  } else if (pieces.empty()) {
+    entry.bodyShape = std::make_unique<btEmptyShape>();
+    shape = entry.bodyShape.get();
+  } else {
+    auto compound = std::make_unique<btCompoundShape>(false, int(pieces.size()));
+    for (Part* piece : pieces) compound->addChildShape(piece->offset, piece->shape.get());
+    shape = compound.get();
+    entry.bodyShape = std::move(compound);
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape);
+  info.m_startWorldTransform = PoseOf(entry.object->transform());
+  entry.body = std::make_unique<btRigidBody>(info);
+  entry.body->setUserIndex(kMovingObject);
+  entry.body->setUserPointer(entry.rigidBody);
+  RigidBody& rb = *entry.rigidBody;
+  entry.body->setLinearVelocity(ToBt(rb.velocity_));
+  entry.body->setAngularVelocity(ToBt(rb.angularVelocity_));
+  rb.body_ = entry.body.get();
+  ApplyBodySettings(entry);
+}
+
+void PhysicsSystem::BodySettingsChanged(RigidBody& body) {
+  auto found = entryByObject_.find(&body.object());
+  if (found != entryByObject_.end() && found->second->body) ApplyBodySettings(*found->second);
+}
+
+void PhysicsSystem::ApplyBodySettings(ObjectEntry& entry) {
+  // Bullet takes mass and kind changes only on bodies outside its world.
+  btRigidBody& body = *entry.body;
+  const RigidBody& rb = *entry.rigidBody;
+  if (body.isInWorld()) dynamicsWorld_->removeRigidBody(&body);
+  float mass = rb.IsDynamic() ? rb.mass() : 0.f;
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0.f && body.getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
+    body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+  body.setMassProps(mass, inertia);
+  int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (rb.isKinematic()) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  body.setCollisionFlags(flags);
+  // Per-body gravity, which the world would otherwise overwrite when the body is added.
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setGravity(rb.useGravity() ? ToBt(kGravity) : btVector3(0, 0, 0));
+  body.setDamping(DampingFor(rb.drag()), DampingFor(rb.angularDrag()));
+  body.setAngularFactor(rb.freezeRotation() ? 0.f : 1.f);
+  if (rb.freezeRotation()) body.setAngularVelocity(btVector3(0, 0, 0));
+  body.updateInertiaTensor();
+  // Bodies never sleep: one resting on a collider that goes away must fall at once.
+  body.forceActivationState(DISABLE_DEACTIVATION);
+  dynamicsWorld_->addRigidBody(&body);
+}
+
+void PhysicsSystem::Remove(ObjectEntry& entry) {
+  if (entry.body) {
+    RigidBody& rb = *entry.rigidBody;
+    rb.velocity_ = FromBt(entry.body->getLinearVelocity());
+    rb.angularVelocity_ = FromBt(entry.body->getAngularVelocity());
+    rb.body_ = nullptr;
+    dynamicsWorld_->removeRigidBody(entry.body.get());
+    entry.body.reset();
+    entry.bodyShape.reset();
+  }
+  for (Part& part : entry.parts) {
+    if (!part.object) continue;
+    dynamicsWorld_->removeCollisionObject(part.object.get());
+    if (part.rider) CountRiders(-1);
+    if (part.trigger)
+      if (TriggerState* state = FindTriggerState(part.collider->serial())) state->object = nullptr;
+  }
+  entry.parts.clear();
+  entry.rigidBody = nullptr;
+}
+
+void PhysicsSystem::CountRiders(int change) {
+  // The filter costs every broadphase pair a call, so it is there only while it has work.
+  ridersInWorld_ += change;
+  btOverlapFilterCallback* filter = ridersInWorld_ > 0 ? ownBodyFilter_.get() : nullptr;
+  broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter);
+}
+
+void PhysicsSystem::RemoveAll() {
+  for (auto& entry : entries_) Remove(*entry);
+  entries_.clear();
+  entryByObject_.clear();
+  triggers_.clear();
+}
+
+void PhysicsSystem::SceneUnloading() {
+  RemoveAll();
+  accumulator_ = 0.0;
+}
+
+void PhysicsSystem::SetKinematicMover(Collider& collider, bool moving) {
+  if (collider.kinematicMover_ == moving) return;
+  collider.kinematicMover_ = moving;
+  if (collider.active_) Rebuild(collider.object());
+}
+
+// ---- queries
+
+std::optional<RaycastHit> PhysicsSystem::Raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+  Vec3 dir = Normalise(direction);
+  if (dir == Vec3(0.f) || !(maxDistance > 0.f)) return std::nullopt;
+  float length = std::min(maxDistance, kMaxRayLength);
+  SyncMovedTransforms();
+  btVector3 from = ToBt(origin);
+  btVector3 to = ToBt(origin + dir * length);
+  NearestSolidHit hit(origin);
+  dynamicsWorld_->rayTest(from, to, hit);
+  if (!hit.collider) return std::nullopt;
+  float distance = hit.m_closestHitFraction * length;
+  return RaycastHit{hit.collider, origin + dir * distance, Normalise(FromBt(hit.normal)), distance};
+}
+
+std::optional<RaycastHit> PhysicsSystem::SegmentCast(Vec3 from, Vec3 to) {
+  return Raycast(from, to - from, glm::length(to - from));
+}
+
+// ---- installation
+
+PhysicsSystem& InstallPhysics(World& world) {
+  auto& physics = world.AddSystem(FramePhase::Physics, std::make_unique<PhysicsSystem>(world));
+  // Take in what already exists, object by object in creation order.
+  std::vector<Object*> objects;
+  for (Component* c : world.FindComponents<Component>()) {
+    if (!dynamic_cast<Collider*>(c) && !dynamic_cast<RigidBody*>(c)) continue;
+    if (std::find(objects.begin(), objects.end(), &c->object()) == objects.end()) objects.push_back(&c->object());
+  }
+  for (Object* o : objects) physics.Rebuild(*o);
+  return physics;
+}
+
+}  // namespace engine

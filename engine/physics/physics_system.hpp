@@ -1,0 +1,135 @@
+#pragma once
+// The physics world of the current scene: Bullet rigid bodies and collision objects mirroring
+// the scene's RigidBody and Collider components, stepped at a fixed rate, with trigger
+// notifications and ray casts.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/world.hpp"
+
+class btDbvtBroadphase;
+struct btOverlapFilterCallback;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Collider;
+class Registry;
+class RigidBody;
+
+struct RaycastHit {
+  Collider* collider = nullptr;  // hold a Ref to keep it past the current call
+  Vec3 point{0.f};
+  Vec3 normal{0.f};
+  float distance = 0.f;
+};
+
+class PhysicsSystem final : public System {
+ public:
+  static constexpr Vec3 kGravity{0.f, -9.81f, 0.f};
+  // A frame that stalls runs at most this many steps; the rest of its time is dropped.
+  static constexpr int kMaxStepsPerFrame = 8;
+
+  explicit PhysicsSystem(World& world);
+  ~PhysicsSystem() override;
+
+  // Accumulates dt and runs the fixed steps it covers (Time::kFixedDeltaTime each). Each step:
+  // transforms moved by code are pushed to their bodies, Bullet steps, dynamic bodies' poses
+  // are written back, then trigger enter/stay/exit for that step are delivered with
+  // world.time().deltaTime set to the step's delta.
+  void Step(float dt) override;
+  void SceneUnloading() override;
+
+  // The nearest solid collider along the ray, skipping trigger volumes and any collider that
+  // contains `origin`. `direction` need not be normalised; a zero direction hits nothing.
+  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction,
+                                    float maxDistance = std::numeric_limits<float>::infinity());
+  // Raycast from `from` to `to` (for particles and other short probes).
+  std::optional<RaycastHit> SegmentCast(Vec3 from, Vec3 to);
+
+  // Marks a collider moved by something other than a RigidBody (a navigation agent moving its
+  // object's transform) as moving, so that it takes part in trigger pairs like a body does.
+  void SetKinematicMover(Collider& collider, bool moving);
+
+  // ---- used by Collider and RigidBody when they enter, leave or change
+  // Rebuilds the Bullet side of one object from its components' current state.
+  void Rebuild(Object& object);
+  // Rebuilds an object and its descendants (whose colliders ride on its body, if it has one).
+  void RebuildTree(Object& object);
+  // Mass, kinematic flag, gravity, drag or rotation freeze changed.
+  void BodySettingsChanged(RigidBody& body);
+  // Reads the poses of objects moved by code into Bullet (done before every step and query).
+  void SyncMovedTransforms();
+
+  // Fixed steps run so far, counting the one in progress (1 during the first step's messages).
+  int stepsRun() const { return stepsRun_; }
+
+ private:
+  struct Part;
+  struct ObjectEntry;
+  struct TriggerState;
+  struct TriggerEvent;
+  struct Scratch;
+
+  void RunFixedStep();
+  void ApplyHeldForces();
+  void ReleaseHeldForces();
+  void WriteBackBodies();
+  void UpdateTriggers();
+  void UpdateTrigger(TriggerState& state);
+  void DeliverTriggerEvents();
+  void Deliver(const TriggerEvent& event);
+  void Build(ObjectEntry& entry);
+  void BuildBody(ObjectEntry& entry);
+  void ApplyBodySettings(ObjectEntry& entry);
+  void Remove(ObjectEntry& entry);
+  void RemoveAll();
+  void CountRiders(int change);
+  void Teleport(ObjectEntry& entry);
+  void MoveOwnObjects(ObjectEntry& entry);
+  TriggerState* FindTriggerState(uint64_t serial);
+  void LinkTriggerState(Collider& trigger, btCollisionObject* object);
+  void DropUnlinkedTriggerStates();
+
+  World& world_;
+  std::unique_ptr<btCollisionConfiguration> collisionConfig_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btConstraintSolver> solver_;
+  std::unique_ptr<btOverlapFilterCallback> ownBodyFilter_;
+
+  // In the order objects first entered the physics world; the map finds them.
+  std::vector<std::unique_ptr<ObjectEntry>> entries_;
+  std::unordered_map<const Object*, ObjectEntry*> entryByObject_;
+  // Trigger colliders in the world, by serial (collider order).
+  std::vector<std::unique_ptr<TriggerState>> triggers_;
+  // Scratch for one step's trigger work, kept to reuse its storage.
+  std::vector<TriggerEvent> events_;
+  std::vector<Collider*> touching_;
+  std::unique_ptr<Scratch> scratch_;
+
+  // Declared last so that it goes first: its destructor still reads the bodies and broadphase.
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld_;
+
+  double accumulator_ = 0.0;
+  uint64_t nextSerial_ = 0;
+  int ridersInWorld_ = 0;
+  int stepsRun_ = 0;
+};
+
+// Adds a PhysicsSystem to the world (FramePhase::Physics) and takes in colliders and bodies
+// that already exist.
+PhysicsSystem& InstallPhysics(World& world);
+// Registers RigidBody, BoxCollider, SphereCollider, CapsuleCollider and Collider::NavArea.
+void RegisterPhysics(Registry& registry);
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/render/gl/primitive_mesh.hpp"
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+namespace engine::gl {
+namespace {
+
+constexpr int kRoundSegments = 16;
+constexpr int kSphereRings = 12;
+
+void AddQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 right, glm::vec3 up, glm::vec3 normal) {
+  const auto first = static_cast<uint32_t>(mesh.vertices.size());
+  mesh.vertices.push_back({centre - right + up, normal, {0.f, 0.f}});
+  mesh.vertices.push_back({centre + right + up, normal, {1.f, 0.f}});
+  mesh.vertices.push_back({centre + right - up, normal, {1.f, 1.f}});
+  mesh.vertices.push_back({centre - right - up, normal, {0.f, 1.f}});
+  mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+}
+
+// Joins consecutive rings of `columns + 1` vertices each (the seam is duplicated for its uv).
+void StitchRings(MeshData& mesh, uint32_t first, int rings, int columns) {
+  const auto stride = static_cast<uint32_t>(columns + 1);
+  for (int ring = 0; ring + 1 < rings; ++ring) {
+    for (int column = 0; column < columns; ++column) {
+      const uint32_t a = first + static_cast<uint32_t>(ring) * stride + static_cast<uint32_t>(column);
+      const uint32_t b = a + stride;
+      mesh.indices.insert(mesh.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  }
+}
+
+MeshData Box() {
+  MeshData mesh;
+  const float h = 0.5f;
+  AddQuad(mesh, {0, 0, -h}, {h, 0, 0}, {0, h, 0}, {0, 0, -1});
+  AddQuad(mesh, {0, 0, h}, {-h, 0, 0}, {0, h, 0}, {0, 0, 1});
+  AddQuad(mesh, {h, 0, 0}, {0, 0, h}, {0, h, 0}, {1, 0, 0});
+  AddQuad(mesh, {-h, 0, 0}, {0, 0, -h}, {0, h, 0}, {-1, 0, 0});
+  AddQuad(mesh, {0, h, 0}, {h, 0, 0}, {0, 0, h}, {0, 1, 0});
+  AddQuad(mesh, {0, -h, 0}, {h, 0, 0}, {0, 0, -h}, {0, -1, 0});
+  return mesh;
+}
+
+// A sphere of radius 0.5 whose upper half is lifted by `stretch` and lower half lowered by it:
+// stretch 0 is the sphere, stretch 0.5 the capsule of height 2.
+MeshData StretchedSphere(float stretch) {
+  MeshData mesh;
+  const float radius = 0.5f;
+  const int halfRings = kSphereRings / 2;
+  int rings = 0;
+  for (int half = 0; half < 2; ++half) {
+    // The equator ring appears in both halves so the straight middle section has its own rows.
+    for (int step = 0; step <= halfRings; ++step) {
+      const int ring = half * halfRings + step;
+      const float polar = glm::pi<float>() * static_cast<float>(ring) / kSphereRings;
+      const float lift = half == 0 ? stretch : -stretch;
+      for (int column = 0; column <= kRoundSegments; ++column) {
+        const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / kRoundSegments;
+        const glm::vec3 normal{std::sin(polar) * std::cos(azimuth), std::cos(polar),
+                               std::sin(polar) * std::sin(azimuth)};
+        const glm::vec2 uv{static_cast<float>(column) / kRoundSegments, static_cast<float>(ring) / kSphereRings};
+        mesh.vertices.push_back({normal * radius + glm::vec3{0.f, lift, 0.f}, normal, uv});
+      }
+      ++rings;
+    }
+  }
+  StitchRings(mesh, 0, rings, kRoundSegments);
+  return mesh;
+}
+
+void AddDisc(MeshData& mesh, float y, float normalY) {
+  const auto centre = static_cast<uint32_t>(mesh.vertices.size());
+  mesh.vertices.push_back({{0.f, y, 0.f}, {0.f, normalY, 0.f}, {0.5f, 0.5f}});
+  for (int column = 0; column <= kRoundSegments; ++column) {
+    const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / kRoundSegments;
+    const glm::vec2 dir{std::cos(azimuth), std::sin(azimuth)};
+    mesh.vertices.push_back({{dir.x * 0.5f, y, dir.y * 0.5f}, {0.f, normalY, 0.f}, dir * 0.5f + 0.5f});
+  }
+  for (uint32_t column = 0; column < kRoundSegments; ++column) {
+    mesh.indices.insert(mesh.indices.end(), {centre, centre + 1 + column, centre + 2 + column});
+  }
+}
+
+MeshData Cylinder() {
+  MeshData mesh;
+  for (float y : {1.f, -1.f}) {
+    for (int column = 0; column <= kRoundSegments; ++column) {
+      const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / kRoundSegments;
+      const glm::vec3 normal{std::cos(azimuth), 0.f, std::sin(azimuth)};
+      const glm::vec2 uv{static_cast<float>(column) / kRoundSegments, y > 0.f ? 0.f : 1.f};
+      mesh.vertices.push_back({normal * 0.5f + glm::vec3{0.f, y, 0.f}, normal, uv});
+    }
+  }
+  StitchRings(mesh, 0, 2, kRoundSegments);
+  AddDisc(mesh, 1.f, 1.f);
+  AddDisc(mesh, -1.f, -1.f);
+  return mesh;
+}
+
+}  // namespace
+
+MeshData BuildPrimitive(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Box:
+      return Box();
+    case MeshKind::Sphere:
+      return StretchedSphere(0.f);
+    case MeshKind::Capsule:
+      return StretchedSphere(0.5f);
+    case MeshKind::Cylinder:
+      return Cylinder();
+    case MeshKind::Plane: {
+      MeshData mesh;
+      AddQuad(mesh, {0, 0, 0}, {5, 0, 0}, {0, 0, 5}, {0, 1, 0});
+      return mesh;
+    }
+    case MeshKind::Quad: {
+      MeshData mesh;
+      AddQuad(mesh, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
+      return mesh;
+    }
+  }
+  return {};
+}
+
+glm::vec3 PrimitiveHalfExtents(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Capsule:
+    case MeshKind::Cylinder:
+      return {0.5f, 1.f, 0.5f};
+    case MeshKind::Plane:
+      return {5.f, 0.f, 5.f};
+    case MeshKind::Quad:
+      return {0.5f, 0.5f, 0.f};
+    case MeshKind::Box:
+    case MeshKind::Sphere:
+      break;
+  }
+  return {0.5f, 0.5f, 0.5f};
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,27 @@
+#pragma once
+// Triangle geometry of the unit primitives (sizes in frame_desc.hpp's MeshKind).
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/render/gl/frame_desc.hpp"
+
+namespace engine::gl {
+
+struct MeshVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;  // image space: v grows downwards, like TextureImage rows
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;  // triangles
+};
+
+MeshData BuildPrimitive(MeshKind kind);
+
+// Half the primitive's size along each model axis, for fitting the shadow map around casters.
+glm::vec3 PrimitiveHalfExtents(MeshKind kind);
+
+}  // namespace engine::gl

@@ -1,0 +1,526 @@
+#include "engine/render/gl/renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <variant>
+
+#include "engine/render/gl/character_body.hpp"
+#include "engine/render/gl/font_atlas.hpp"
+#include "engine/render/gl/gpu_mesh.hpp"
+#include "engine/render/gl/render_target.hpp"
+#include "engine/render/gl/shader_program.hpp"
+#include "engine/render/gl/shadow_map.hpp"
+#include "engine/render/gl/sprite_batch.hpp"
+#include "engine/render/gl/texture_cache.hpp"
+
+namespace engine::gl {
+namespace {
+
+constexpr int kShadowMapSize = 1024;
+constexpr int kFontPixelSize = 64;
+constexpr int kDotSize = 64;
+constexpr MeshKind kMeshKinds[] = {MeshKind::Box,      MeshKind::Sphere, MeshKind::Capsule,
+                                   MeshKind::Cylinder, MeshKind::Plane,  MeshKind::Quad};
+constexpr int kMeshKindCount = static_cast<int>(std::size(kMeshKinds));
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLightPosition;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPosition = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vLightPosition = uLightViewProjection * world;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Both faces of every triangle are drawn; the normal is turned to the side the camera sees,
+// which keeps lighting right whatever the handedness of the model matrices.
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLightPosition;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform sampler2DShadow uShadowMap;
+uniform bool uShadows;
+uniform vec3 uToLight;
+uniform float uAmbient;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+
+float Sunlit() {
+  if (!uShadows) return 1.0;
+  vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
+  if (p.z > 1.0) return 1.0;
+  p.z -= 0.0005;
+  return texture(uShadowMap, p);
+}
+
+void main() {
+  vec3 normal = normalize(vNormal);
+  if (dot(normal, uCameraPosition - vWorldPosition) < 0.0) normal = -normal;
+  float diffuse = max(dot(normal, uToLight), 0.0);
+  float light = uAmbient + (1.0 - uAmbient) * diffuse * (diffuse > 0.0 ? Sunlit() : 1.0);
+  vec4 base = uTextured ? uColor * texture(uTexture, vUv) : uColor;
+  fragColor = vec4(base.rgb * light, base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+struct Solid {
+  MeshKind mesh;
+  glm::mat4 model;
+  glm::vec4 color;
+  GLuint texture;
+  bool castsShadow;
+};
+
+struct Bounds {
+  glm::vec3 low{INFINITY};
+  glm::vec3 high{-INFINITY};
+  bool empty() const { return low.x > high.x; }
+  // Grows to hold a box of the given half size under `model`.
+  void Add(const glm::mat4& model, glm::vec3 halfExtents) {
+    const glm::vec3 centre{model[3]};
+    const glm::mat3 axes{model};
+    const glm::vec3 reach =
+        glm::abs(axes[0]) * halfExtents.x + glm::abs(axes[1]) * halfExtents.y + glm::abs(axes[2]) * halfExtents.z;
+    low = glm::min(low, centre - reach);
+    high = glm::max(high, centre + reach);
+  }
+};
+
+// A white disc whose alpha fades out towards the rim: the particle shape.
+std::vector<uint8_t> SoftDot() {
+  std::vector<uint8_t> rgba(static_cast<size_t>(kDotSize) * kDotSize * 4, 255);
+  for (int y = 0; y < kDotSize; ++y) {
+    for (int x = 0; x < kDotSize; ++x) {
+      const glm::vec2 offset = (glm::vec2{x, y} + 0.5f) / (kDotSize * 0.5f) - 1.f;
+      const float alpha = std::clamp((1.f - glm::length(offset)) * 3.f, 0.f, 1.f);
+      rgba[(static_cast<size_t>(y) * kDotSize + x) * 4 + 3] = static_cast<uint8_t>(alpha * 255.f);
+    }
+  }
+  return rgba;
+}
+
+// The view matrix's rows are the camera's axes in world space.
+glm::vec3 CameraRight(const glm::mat4& view) { return {view[0][0], view[1][0], view[2][0]}; }
+glm::vec3 CameraUp(const glm::mat4& view) { return {view[0][1], view[1][1], view[2][1]}; }
+
+// Transforms normals under `model`. The cofactor matrix stays defined when a scale is 0
+// (a flattened box still lights its top), unlike the inverse transpose; its sign may flip the
+// normal, which the lit shader turns towards the camera anyway.
+glm::mat3 NormalMatrix(const glm::mat4& model) {
+  const glm::mat3 m{model};
+  return glm::mat3{glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1])};
+}
+
+// The sunlight's direction; straight down when the frame gives none.
+glm::vec3 SunDirection(glm::vec3 lightDir) {
+  const float length = glm::length(lightDir);
+  return length > 1e-6f ? lightDir / length : glm::vec3{0.f, -1.f, 0.f};
+}
+
+bool Opaque(const Solid& solid) { return solid.color.a >= 1.f; }
+
+// Ordinary alpha blending of colour; the frame's own alpha stays opaque, so screenshots are.
+void EnableBlending() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+struct Renderer::Resources {
+  ShaderProgram lit;
+  ShaderProgram depth;
+  ShaderProgram sprite;
+  struct {
+    GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, textured, shadowMap, shadows,
+        toLight, ambient, cameraPosition;
+  } litUniform{};
+  GLint depthModel = -1;
+  GLint depthLightViewProjection = -1;
+  GLint spriteViewProjection = -1;
+  GLint spriteTexture = -1;
+
+  GpuMesh meshes[kMeshKindCount];
+  TextureCache textures;
+  SpriteBatch sprites;
+  ShadowMap shadowMap;
+  RenderTarget target;
+  FontAtlas font;
+  GLuint white = 0;
+  GLuint dot = 0;
+  GLuint fontTexture = 0;
+
+  // Scratch kept between frames so that a steady frame allocates nothing.
+  std::vector<Solid> solids;
+  std::vector<GlyphQuad> glyphs;
+
+  ~Resources() {
+    const GLuint owned[] = {white, dot, fontTexture};
+    glDeleteTextures(3, owned);
+  }
+
+  GLuint TextureOr(const TextureImage& image, GLuint fallback) {
+    const GLuint texture = textures.Get(image);
+    return texture != 0 ? texture : fallback;
+  }
+
+  void AddGlyphs(GLuint texture, const glm::mat4& transform, glm::vec4 color) {
+    for (const GlyphQuad& g : glyphs) {
+      const glm::vec3 corners[4] = {glm::vec3(transform * glm::vec4(g.min.x, g.max.y, 0.f, 1.f)),
+                                    glm::vec3(transform * glm::vec4(g.max.x, g.max.y, 0.f, 1.f)),
+                                    glm::vec3(transform * glm::vec4(g.max.x, g.min.y, 0.f, 1.f)),
+                                    glm::vec3(transform * glm::vec4(g.min.x, g.min.y, 0.f, 1.f))};
+      sprites.AddQuad(texture, corners, g.uvMin, g.uvMax, color);
+    }
+    glyphs.clear();
+  }
+
+  void AddRibbon(const LineDraw& line, glm::vec3 cameraPosition, glm::vec3 cameraRight) {
+    const std::span<const glm::vec3> points = line.points;
+    if (points.size() < 2) return;
+    float total = 0.f;
+    for (size_t i = 1; i < points.size(); ++i) total += glm::distance(points[i - 1], points[i]);
+    auto side = [&](size_t i) {
+      const glm::vec3 along = points[std::min(i + 1, points.size() - 1)] - points[i > 0 ? i - 1 : 0];
+      const glm::vec3 across = glm::cross(along, cameraPosition - points[i]);
+      const float length = glm::length(across);
+      return (length > 1e-6f ? across / length : cameraRight) * (line.width * 0.5f);
+    };
+    const GLuint texture = TextureOr(line.texture, white);
+    float travelled = 0.f;
+    glm::vec3 previousSide = side(0);
+    for (size_t i = 1; i < points.size(); ++i) {
+      const glm::vec3 nextSide = side(i);
+      const float u0 = total > 0.f ? travelled / total : 0.f;
+      travelled += glm::distance(points[i - 1], points[i]);
+      const float u1 = total > 0.f ? travelled / total : 1.f;
+      const glm::vec3 corners[4] = {points[i - 1] + previousSide, points[i] + nextSide, points[i] - nextSide,
+                                    points[i - 1] - previousSide};
+      const glm::vec2 uvs[4] = {{u0, 0.f}, {u1, 0.f}, {u1, 1.f}, {u0, 1.f}};
+      sprites.AddQuad(texture, corners, uvs, line.color);
+      previousSide = nextSide;
+    }
+  }
+
+  void AddUiQuad(const UiQuad& quad) {
+    const glm::vec2 centre{quad.x + quad.w * 0.5f, quad.y + quad.h * 0.5f};
+    const float radians = glm::radians(quad.rotationDeg);
+    const glm::vec2 right = glm::vec2{std::cos(radians), std::sin(radians)} * (quad.w * 0.5f);
+    const glm::vec2 up = glm::vec2{-std::sin(radians), std::cos(radians)} * (quad.h * 0.5f);
+    const glm::vec3 corners[4] = {glm::vec3(centre - right + up, 0.f), glm::vec3(centre + right + up, 0.f),
+                                  glm::vec3(centre + right - up, 0.f), glm::vec3(centre - right - up, 0.f)};
+    sprites.AddQuad(TextureOr(quad.texture, white), corners, {0.f, 0.f}, {1.f, 1.f}, quad.color);
+  }
+
+  void AddUiText(const UiText& text) {
+    TextBlock block{text.text,  {text.x, text.y}, {text.w, text.h}, font.ScaleForFontPx(text.fontPx),
+                    text.align, text.w > 0.f};
+    font.LayOut(block, glyphs);
+    AddGlyphs(fontTexture, glm::mat4{1.f}, text.color);
+  }
+
+  void DrawSolid(const Solid& solid) {
+    glUniformMatrix4fv(litUniform.model, 1, GL_FALSE, glm::value_ptr(solid.model));
+    const glm::mat3 normalMatrix = NormalMatrix(solid.model);
+    glUniformMatrix3fv(litUniform.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4fv(litUniform.color, 1, glm::value_ptr(solid.color));
+    // Untextured solids skip the texture lookup, which software GL pays for on every pixel.
+    glUniform1i(litUniform.textured, solid.texture != 0 ? 1 : 0);
+    if (solid.texture != 0) glBindTexture(GL_TEXTURE_2D, solid.texture);
+    meshes[static_cast<int>(solid.mesh)].Draw();
+  }
+};
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(const std::string& fontPath) {
+  gl_ = std::make_unique<Resources>();
+  Resources& r = *gl_;
+  if (!r.lit.Build("lit", kLitVertex, kLitFragment, error_) ||
+      !r.depth.Build("shadow", kDepthVertex, kDepthFragment, error_) ||
+      !r.sprite.Build("sprite", kSpriteVertex, kSpriteFragment, error_) ||
+      !r.font.Load(fontPath, kFontPixelSize, error_)) {
+    gl_.reset();
+    return false;
+  }
+  r.litUniform = {r.lit.Uniform("uModel"),          r.lit.Uniform("uNormalMatrix"),
+                  r.lit.Uniform("uViewProjection"), r.lit.Uniform("uLightViewProjection"),
+                  r.lit.Uniform("uColor"),          r.lit.Uniform("uTexture"),
+                  r.lit.Uniform("uTextured"),       r.lit.Uniform("uShadowMap"),
+                  r.lit.Uniform("uShadows"),        r.lit.Uniform("uToLight"),
+                  r.lit.Uniform("uAmbient"),        r.lit.Uniform("uCameraPosition")};
+  r.depthModel = r.depth.Uniform("uModel");
+  r.depthLightViewProjection = r.depth.Uniform("uLightViewProjection");
+  r.spriteViewProjection = r.sprite.Uniform("uViewProjection");
+  r.spriteTexture = r.sprite.Uniform("uTexture");
+
+  for (MeshKind kind : kMeshKinds) r.meshes[static_cast<int>(kind)].Upload(BuildPrimitive(kind));
+  const uint8_t whitePixel[4] = {255, 255, 255, 255};
+  r.white = CreateTexture(1, 1, whitePixel);
+  r.dot = CreateTexture(kDotSize, kDotSize, SoftDot().data());
+  r.fontTexture = CreateTexture(r.font.width(), r.font.height(), r.font.rgba().data());
+  r.sprites.Init();
+  r.shadowMap.Init(kShadowMapSize);
+
+  r.lit.Use();
+  glUniform1i(r.litUniform.texture, 0);
+  glUniform1i(r.litUniform.shadowMap, 1);
+  r.sprite.Use();
+  glUniform1i(r.spriteTexture, 0);
+
+  if (const GLenum failure = glGetError(); failure != GL_NO_ERROR) {
+    char text[64];
+    std::snprintf(text, sizeof text, "setting up the renderer failed (GL error 0x%04X)", failure);
+    error_ = text;
+    gl_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool Renderer::Draw(const FrameDesc& frame, int widthPx, int heightPx) {
+  if (!gl_) {
+    error_ = "the renderer was not initialised";
+    return false;
+  }
+  MeasureFrameTime();
+  if (!gl_->target.Resize(widthPx, heightPx, error_)) return false;
+  const glm::mat4 viewProjection = frame.projection * frame.view;
+  DrawSolids(frame, viewProjection);
+  DrawSprites3D(frame, viewProjection);
+  DrawUi(frame, widthPx, heightPx);
+  return true;
+}
+
+void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjection) {
+  Resources& r = *gl_;
+  r.solids.clear();
+  Bounds casters;
+  for (const MeshDraw& mesh : frame.meshes) {
+    r.solids.push_back({mesh.mesh, mesh.model, mesh.color, r.TextureOr(mesh.texture, 0), mesh.castsShadow});
+    if (mesh.castsShadow) casters.Add(mesh.model, PrimitiveHalfExtents(mesh.mesh));
+  }
+  for (const CharacterDraw& character : frame.characters) {
+    for (const BodyPart& part : PoseBody(character.pose, character.poseTime)) {
+      r.solids.push_back({part.mesh, character.model * part.local, ShadePart(part.shade, character.color), 0, true});
+    }
+    casters.Add(character.model, kCharacterHalfExtents);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+
+  glm::mat4 lightViewProjection{1.f};
+  const bool shadows = !casters.empty();
+  if (shadows) {
+    lightViewProjection = ShadowMap::Fit(SunDirection(frame.lightDir), casters.low, casters.high);
+    r.shadowMap.BeginPass();
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.f, 4.f);
+    r.depth.Use();
+    glUniformMatrix4fv(r.depthLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    for (const Solid& solid : r.solids) {
+      if (!solid.castsShadow) continue;
+      glUniformMatrix4fv(r.depthModel, 1, GL_FALSE, glm::value_ptr(solid.model));
+      r.meshes[static_cast<int>(solid.mesh)].Draw();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  r.target.Bind();
+  glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  r.lit.Use();
+  glUniformMatrix4fv(r.litUniform.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(r.litUniform.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+  glUniform1i(r.litUniform.shadows, shadows ? 1 : 0);
+  const glm::vec3 toLight = -SunDirection(frame.lightDir);
+  glUniform3fv(r.litUniform.toLight, 1, glm::value_ptr(toLight));
+  glUniform1f(r.litUniform.ambient, std::clamp(frame.ambient, 0.f, 1.f));
+  glUniform3fv(r.litUniform.cameraPosition, 1, glm::value_ptr(frame.cameraPos));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, r.shadowMap.depthTexture());
+  glActiveTexture(GL_TEXTURE0);
+
+  const auto firstSeeThrough = std::partition(r.solids.begin(), r.solids.end(), Opaque);
+  for (auto solid = r.solids.begin(); solid != firstSeeThrough; ++solid) r.DrawSolid(*solid);
+
+  // See-through solids after the opaque ones, farthest first. Each lays down its depth before
+  // its colour so only its nearest surface blends (both faces are drawn, as everywhere).
+  const glm::vec3 eye = frame.cameraPos;
+  std::sort(firstSeeThrough, r.solids.end(), [eye](const Solid& a, const Solid& b) {
+    return glm::distance(glm::vec3(a.model[3]), eye) > glm::distance(glm::vec3(b.model[3]), eye);
+  });
+  EnableBlending();
+  glDepthFunc(GL_LEQUAL);
+  for (auto solid = firstSeeThrough; solid != r.solids.end(); ++solid) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    r.DrawSolid(*solid);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    r.DrawSolid(*solid);
+  }
+  glDepthFunc(GL_LESS);
+}
+
+void Renderer::DrawSprites3D(const FrameDesc& frame, const glm::mat4& viewProjection) {
+  Resources& r = *gl_;
+  // Hidden behind solids, blended over them and over one another in list order.
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  EnableBlending();
+  r.sprite.Use();
+  glUniformMatrix4fv(r.spriteViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  const glm::vec3 right = CameraRight(frame.view);
+  const glm::vec3 up = CameraUp(frame.view);
+
+  for (const LineDraw& line : frame.lines) r.AddRibbon(line, frame.cameraPos, right);
+  for (const TextDraw3D& text : frame.texts) {
+    r.font.LayOut({text.text, {0.f, 0.f}, {0.f, 0.f}, r.font.ScaleForLineHeight(text.size), text.align}, r.glyphs);
+    r.AddGlyphs(r.fontTexture, text.model, text.color);
+  }
+  for (const ParticleDraw& particle : frame.particles) {
+    const glm::vec3 halfRight = right * (particle.size * 0.5f);
+    const glm::vec3 halfUp = up * (particle.size * 0.5f);
+    const glm::vec3 corners[4] = {particle.position - halfRight + halfUp, particle.position + halfRight + halfUp,
+                                  particle.position + halfRight - halfUp, particle.position - halfRight - halfUp};
+    r.sprites.AddQuad(r.dot, corners, {0.f, 0.f}, {1.f, 1.f}, particle.color);
+  }
+  r.sprites.Flush();
+}
+
+void Renderer::DrawUi(const FrameDesc& frame, int widthPx, int heightPx) {
+  Resources& r = *gl_;
+  glDisable(GL_DEPTH_TEST);
+  EnableBlending();
+  const glm::mat4 screen = glm::ortho(0.f, static_cast<float>(widthPx), 0.f, static_cast<float>(heightPx));
+  r.sprite.Use();
+  glUniformMatrix4fv(r.spriteViewProjection, 1, GL_FALSE, glm::value_ptr(screen));
+  for (const UiDraw& item : frame.ui) {
+    if (const auto* quad = std::get_if<UiQuad>(&item)) {
+      r.AddUiQuad(*quad);
+    } else {
+      r.AddUiText(std::get<UiText>(item));
+    }
+  }
+  if (frameTimeShown_) DrawFrameTime(widthPx, heightPx);
+  r.sprites.Flush();
+}
+
+void Renderer::MeasureFrameTime() {
+  const auto now = std::chrono::steady_clock::now();
+  if (lastDraw_ != std::chrono::steady_clock::time_point{}) {
+    const float seconds = std::chrono::duration<float>(now - lastDraw_).count();
+    // Smoothed so the readout can be read while it changes.
+    frameSeconds_ = frameSeconds_ > 0.f ? frameSeconds_ + (seconds - frameSeconds_) * 0.1f : seconds;
+  }
+  lastDraw_ = now;
+}
+
+void Renderer::DrawFrameTime(int widthPx, int heightPx) {
+  Resources& r = *gl_;
+  char text[48];
+  const float fps = frameSeconds_ > 0.f ? 1.f / frameSeconds_ : 0.f;
+  std::snprintf(text, sizeof text, "%.1f ms  %.0f fps", frameSeconds_ * 1000.f, fps);
+  const float fontPx = std::max(14.f, static_cast<float>(std::min(widthPx, heightPx)) / 36.f);
+  const glm::vec2 size = r.font.Measure(text, r.font.ScaleForFontPx(fontPx));
+  const float margin = fontPx * 0.4f;
+  const float top = static_cast<float>(heightPx);
+  r.AddUiQuad(
+      {0.f, top - size.y - margin * 2.f, size.x + margin * 2.f, size.y + margin * 2.f, 0.f, {0.f, 0.f, 0.f, 0.6f}});
+  r.AddUiText({text, margin, top - size.y - margin, size.x, size.y, fontPx, {1.f, 1.f, 0.4f, 1.f}});
+}
+
+void Renderer::Present(int windowWidthPx, int windowHeightPx) const {
+  if (!gl_ || gl_->target.framebuffer() == 0) return;
+  const RenderTarget& target = gl_->target;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  const bool sameSize = target.width() == windowWidthPx && target.height() == windowHeightPx;
+  glBlitFramebuffer(0, 0, target.width(), target.height(), 0, 0, windowWidthPx, windowHeightPx, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<uint8_t> Renderer::ReadPixels() const {
+  if (!gl_ || gl_->target.framebuffer() == 0) return {};
+  const RenderTarget& target = gl_->target;
+  std::vector<uint8_t> rgba(static_cast<size_t>(target.width()) * target.height() * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, target.width(), target.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return rgba;
+}
+
+int Renderer::frameWidth() const { return gl_ ? gl_->target.width() : 0; }
+int Renderer::frameHeight() const { return gl_ ? gl_->target.height() : 0; }
+
+glm::vec2 Renderer::MeasureText(std::string_view text, float fontPx, float wrapWidthPx) const {
+  if (!gl_) return {0.f, 0.f};
+  return gl_->font.Measure(text, gl_->font.ScaleForFontPx(fontPx), wrapWidthPx);
+}
+
+void Renderer::ReleaseTextures() {
+  if (gl_) gl_->textures.Clear();
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,59 @@
+#include "game/gameplay/player_meta.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/object.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/settings_store.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/ui/text_label.hpp"
+#include "game/gameplay/progress.hpp"
+
+namespace Gameplay {
+
+engine::Ref<PlayerMeta> PlayerMeta::instance;
+
+void PlayerMeta::Bind(engine::Registry& r) {
+  r.Type<PlayerMeta>()
+      .Required("CoinsCounter", &PlayerMeta::CoinsCounter)
+      .Required("CoinsCounterOutline", &PlayerMeta::CoinsCounterOutline)
+      .Method("AddCoins", &PlayerMeta::AddCoins)
+      .Method("SaveLevelStartTime", &PlayerMeta::SaveLevelStartTime);
+}
+
+PlayerMeta& PlayerMeta::Current() {
+  PlayerMeta* meta = instance.Get();
+  if (!meta) throw std::runtime_error("PlayerMeta.instance: this scene has no PlayerMeta");
+  return *meta;
+}
+
+int PlayerMeta::Coins() const { return Store().GetInt(ProgressKeys::kCoins, 0); }
+
+void PlayerMeta::SetCoins(int coins) {
+  Store().SetInt(ProgressKeys::kCoins, coins);
+  if (object().Traced()) world().trace().Emit("coins", object().id(), {{"value", coins}});
+  ShowCoins(coins);
+}
+
+void PlayerMeta::AddCoins(int coins) { SetCoins(coins + Coins()); }
+
+void PlayerMeta::SaveLevelStartTime() { LevelStartTime = world().clock().Now(); }
+
+void PlayerMeta::Awake() {
+  instance = this;
+  ShowCoins(Coins());
+}
+
+void PlayerMeta::OnDestroy() {
+  // Destroying any PlayerMeta empties the singleton, as the last one created holds it.
+  instance.Reset();
+}
+
+void PlayerMeta::ShowCoins(int coins) {
+  std::string text = std::to_string(coins);
+  CoinsCounter->SetText(text);
+  CoinsCounterOutline->SetText(text);
+}
+
+}  // namespace Gameplay

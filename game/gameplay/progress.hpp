@@ -1,0 +1,35 @@
+#pragma once
+// The stored progress: keys of the settings store and the seconds spent on a level.
+#include <string_view>
+
+namespace engine {
+class SettingsStore;
+class World;
+}  // namespace engine
+
+namespace Gameplay {
+
+namespace ProgressKeys {
+inline constexpr std::string_view kIntro = "Intro";
+inline constexpr std::string_view kLevelIndex = "LevelIndex";
+inline constexpr std::string_view kTotalPlays = "TotalPlays";
+inline constexpr std::string_view kTotalNextLevel = "TotalNextLevel";
+inline constexpr std::string_view kLoopCount = "LoopCount";
+inline constexpr std::string_view kMaxLevelIndex = "MaxLevelIndex";
+inline constexpr std::string_view kCoins = "Coins";
+}  // namespace ProgressKeys
+
+// Scene-list index of the first level (0 is the boot scene, 1 the intro).
+inline constexpr int kFirstLevelIndex = 2;
+
+// The process's settings store; throws std::runtime_error when the platform set none.
+engine::SettingsStore& Store();
+
+// Whole seconds since the scene's PlayerMeta recorded the level start (0 when it did not);
+// throws std::runtime_error when the scene holds no PlayerMeta.
+int SecondsOnLevel(engine::World& world);
+
+// Flag keys named in scene data: blank means null, empty or white space only.
+bool IsBlank(std::string_view key);
+
+}  // namespace Gameplay

@@ -1,0 +1,33 @@
+#include "game/input/i_vector.hpp"
+
+#include "engine/core/object.hpp"
+#include "game/input/axis_to_vector.hpp"
+#include "game/input/touch_to_vector.hpp"
+
+namespace Input {
+
+namespace {
+
+template <class Source>
+void Append(const engine::Object& object, std::vector<MoveVectorSource>& out) {
+  if (Source* s = object.GetComponent<Source>()) out.push_back({engine::Ref<engine::Component>(s), s});
+}
+
+}  // namespace
+
+std::vector<MoveVectorSource> CollectMoveVectors(const engine::Object& object) {
+  std::vector<MoveVectorSource> sources;
+  Append<AxisToVector>(object, sources);
+  Append<TouchToVector>(object, sources);
+  return sources;
+}
+
+engine::Vec2 SelectMoveVector(std::span<const MoveVectorSource> sources) {
+  for (const MoveVectorSource& s : sources) {
+    engine::Vec2 v = s.Read();
+    if (v.x != 0.f || v.y != 0.f) return v;
+  }
+  return engine::Vec2(0.f);
+}
+
+}  // namespace Input

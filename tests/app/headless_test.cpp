@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "run_haunt.hpp"
+
+namespace apptest {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::vector<Json> ReadLines(const fs::path& file) {
+  std::vector<Json> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+  return out;
+}
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Flags() const { return "--headless --data-dir " + (dir / "data").string(); }
+  fs::path dir = FreshFolder("headless");
+};
+
+TEST_F(HeadlessTest, FixtureSceneRunsWithTraceAndStateDump) {
+  std::string scene = SourceDir() + "/tests/fixtures/scenes/sandbox.json";
+  std::string input = SourceDir() + "/tests/fixtures/input_open_door.json";
+  RunResult r = RunHaunt(Flags() + " --scene " + scene + " --frames 60 --input " + input + " --trace " +
+                         (dir / "t.jsonl").string() + " --dump-state " + (dir / "s.json").string());
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+
+  std::vector<Json> trace = ReadLines(dir / "t.jsonl");
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[0]["kind"], "scene");
+  EXPECT_EQ(trace[0]["param"], "Sandbox");
+  auto opened = std::find_if(trace.begin(), trace.end(), [](const Json& e) { return e["kind"] == "active"; });
+  ASSERT_NE(opened, trace.end());
+  EXPECT_EQ((*opened)["object"], "door");
+  EXPECT_EQ((*opened)["value"], true);
+  EXPECT_EQ((*opened)["frame"], 30) << "the call at t=0.5 lands in frame 30 at 60 fps";
+
+  Json state = Json::parse(std::ifstream(dir / "s.json"));
+  EXPECT_EQ(state["frame"], 60);
+  EXPECT_EQ(state["scene"]["name"], "Sandbox");
+  ASSERT_EQ(state["objects"].size(), 3u);
+  EXPECT_EQ(state["objects"][1]["id"], "door");
+  EXPECT_EQ(state["objects"][1]["activeInHierarchy"], true);
+  EXPECT_EQ(state["objects"][1]["position"], Json::array({0, 0, 5}));
+  EXPECT_EQ(state["objects"][2]["rotation"], Json::array({0, 180, 0}));
+  EXPECT_EQ(state["coins"], 0);
+}
+
+struct BadRun {
+  const char* what;
+  std::string args;
+  int exitCode;
+  std::string firstLine;
+};
+
+TEST_F(HeadlessTest, FailuresExitWithTheirCodeAndOneLine) {
+  fs::path bad = dir / "bad.json";
+  std::ofstream(bad) << R"({"objects": [{"id": "fan", "components": [{"type": "Nope.Fan"}]}]})";
+  fs::path badInput = dir / "in.json";
+  std::ofstream(badInput) << R"({"events": [{"t": 1, "jump": true}]})";
+  const BadRun cases[] = {
+      {"unknown flag", "--bogus", 2, "haunt: unknown option \"--bogus\""},
+      {"bad number", "--frames many", 2, "haunt: --frames: expected a number, got \"many\""},
+      {"both lengths", "--frames 1 --seconds 1", 2, "haunt: --frames and --seconds: give one, not both"},
+      {"missing scene", "--scene nowhere", 2, "haunt: --scene: no scene named \"nowhere\""},
+      {"bad scene file", "--scene " + bad.string(), 3,
+       "haunt: " + bad.string() + ": object \"fan\": unknown component type \"Nope.Fan\""},
+      {"bad input file", "--input " + badInput.string(), 3,
+       "haunt: " + badInput.string() + ": events[0]: unknown event \"jump\" (expected touch, axis, click or call)"},
+  };
+  for (const BadRun& c : cases) {
+    RunResult r = RunHaunt(Flags() + " " + c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.stderrText;
+    EXPECT_EQ(r.stderrText.substr(0, r.stderrText.find('\n')), c.firstLine) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace apptest

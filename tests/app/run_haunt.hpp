@@ -1,0 +1,21 @@
+#pragma once
+// Runs the real haunt executable and collects its exit code and stderr.
+#include <filesystem>
+#include <string>
+
+namespace apptest {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string stderrText;
+};
+
+inline std::string SourceDir() { return HAUNT_SOURCE_DIR; }
+
+// `args` is appended to the command line as given (quote paths yourself).
+RunResult RunHaunt(const std::string& args);
+
+// A fresh, empty folder under the system temp directory, removed by the caller.
+std::filesystem::path FreshFolder(const std::string& name);
+
+}  // namespace apptest

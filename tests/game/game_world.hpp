@@ -1,0 +1,150 @@
+#pragma once
+// A World with the runtime's and the game's services and types, for tests over scenes: load a scene from a
+// JSON string or a file, run frames at a fixed frame time, feed touches and axes, read the
+// trace and the error log.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/registration.hpp"
+#include "engine/core/world.hpp"
+#include "engine/platform/analytics_client.hpp"
+#include "engine/platform/settings_store.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/scene/registry.hpp"
+#include "engine/scene/scene_loader.hpp"
+#include "game/movement/character_movement.hpp"
+
+namespace game::testing {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// The repository's assets: templates, animators and the real scenes.
+inline fs::path AssetsRoot() { return fs::path(HAUNT_SOURCE_DIR) / "assets"; }
+
+class GameWorld {
+ public:
+  static constexpr float kFrameTime = 1.f / 60.f;
+
+  GameWorld() {
+    app::RegisterAllTypes(registry);
+    app::InstallServices(world, AssetsRoot());
+    world.SetObjectFactory(&loader);
+    // The real scenes read progress and report analytics: give them a store and an outbox.
+    engine::SettingsStore::SetShared(settings.get());
+    fs::create_directories(scratch_);
+    analytics = std::make_unique<engine::AnalyticsClient>(scratch_ / "analytics.jsonl", world.clock());
+    engine::AnalyticsClient::SetShared(analytics.get());
+    world.trace().Record(true);
+    world.log().SetEcho(false);
+    // Process-wide: a test that locks must not stop the next one.
+    Movement::CharacterMovement::Locked = false;
+  }
+  ~GameWorld() {
+    world.UnloadScene();
+    if (engine::SettingsStore::Shared() == settings.get()) engine::SettingsStore::SetShared(nullptr);
+    Movement::CharacterMovement::Locked = false;
+    analytics.reset();
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+  }
+  GameWorld(const GameWorld&) = delete;
+  GameWorld& operator=(const GameWorld&) = delete;
+
+  // ---- scenes
+  // `json` is a whole scene file ({"name": ..., "objects": [...]}) or just its objects array.
+  void LoadScene(std::string_view json) {
+    std::string text(json);
+    size_t first = text.find_first_not_of(" \n\t");
+    if (first != std::string::npos && text[first] == '[') text = R"({"name": "Test", "objects": )" + text + "}";
+    fs::create_directories(scratch_);
+    fs::path file = scratch_ / ("scene" + std::to_string(++scenes_) + ".json");
+    std::ofstream(file) << text;
+    LoadSceneFile(file);
+  }
+  void LoadSceneFile(const fs::path& file) { loader.Load(world, file, -1); }
+
+  // ---- time
+  void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) world.Frame(frameTime);
+  }
+  // Frames of frameTime covering `seconds` (rounded to the nearest frame).
+  void Run(double seconds) { RunFrames(static_cast<int>(seconds / frameTime + 0.5)); }
+  double Now() const { return world.time().time; }
+
+  // ---- input (takes effect at the next frame's sample)
+  engine::InputSystem& input() { return *world.FindSystem<engine::InputSystem>(); }
+  void Axes(float horizontal, float vertical) {
+    input().SetRawAxis("Horizontal", horizontal);
+    input().SetRawAxis("Vertical", vertical);
+  }
+  engine::Vec2 ScreenSize() { return world.FindSystem<engine::RenderSystem>()->screen().size(); }
+  // Scripted input in the walkthrough format: {"events": [{"t": ..., "touch"|"axis": ...}]}.
+  void FeedWalkthrough(const fs::path& file) {
+    Json j = engine::ReadJsonFile(file, file.string());
+    for (const Json& e : j.at("events")) {
+      const double t = e.at("t").get<double>();
+      if (e.contains("touch")) {
+        const Json& touch = e["touch"];
+        auto phase = engine::ParseTouchPhase(touch.at("phase").get<std::string>());
+        ASSERT_TRUE(phase) << "bad phase in " << file;
+        input().script().AddTouch(t, touch.value("finger", 0), *phase,
+                                  {touch.at("pos")[0].get<float>(), touch.at("pos")[1].get<float>()});
+      } else if (e.contains("axis")) {
+        for (auto& [axis, value] : e["axis"].items()) input().script().AddAxis(t, axis, value.get<float>());
+      } else {
+        FAIL() << file << ": only touch and axis events are fed here, got " << e.dump();
+      }
+    }
+  }
+
+  // ---- objects
+  engine::Object& Find(std::string_view id) {
+    engine::Object* o = world.FindById(id);
+    if (!o) throw std::runtime_error("no object \"" + std::string(id) + "\"");
+    return *o;
+  }
+  template <class T>
+  T& Get(std::string_view id) {
+    T* c = Find(id).GetComponent<T>();
+    if (!c) throw std::runtime_error("object \"" + std::string(id) + "\" has no " + std::string(T::kTypeName));
+    return *c;
+  }
+
+  // ---- what happened
+  // Recorded trace events of `kind` (and of `object`, when given), in order.
+  std::vector<Json> Trace(std::string_view kind, std::string_view object = {}) {
+    std::vector<Json> out;
+    for (const Json& e : world.trace().recorded())
+      if (e.value("kind", "") == kind && (object.empty() || e.value("object", "") == object)) out.push_back(e);
+    return out;
+  }
+  // The animator triggers fired on `object`, by parameter name, in order.
+  std::vector<std::string> Triggers(std::string_view object) {
+    std::vector<std::string> names;
+    for (const Json& e : Trace("trigger", object)) names.push_back(e.value("param", ""));
+    return names;
+  }
+  const std::vector<std::string>& Errors() { return world.log().lines(); }
+
+  engine::Registry registry;
+  engine::World world;
+  std::unique_ptr<engine::SettingsStore> settings = engine::SettingsStore::OpenInMemory();
+  std::unique_ptr<engine::AnalyticsClient> analytics;
+  engine::SceneLoader loader{registry, AssetsRoot()};
+  float frameTime = kFrameTime;
+
+ private:
+  fs::path scratch_ = fs::temp_directory_path() / ("haunt_game_test_" + std::to_string(::getpid()) + "_" +
+                                                   std::to_string(reinterpret_cast<uintptr_t>(this)));
+  int scenes_ = 0;
+};
+
+}  // namespace game::testing
