@@ -61,7 +61,8 @@ struct LineDraw {
   TextureImage texture;
 };
 
-// Text anchors in reading order: the first word says where the block sits vertically.
+// Text anchors in reading order: the first word says where the block sits vertically. The
+// order is that of the scene-side TextAnchor, so one converts to the other by a cast.
 enum class TextAlign {
   UpperLeft,
   UpperCenter,

@@ -5,6 +5,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +60,7 @@ bool GlContext::CheckVersion() {
 
 bool GlContext::OpenWindow(int widthPx, int heightPx, const char* title) {
   Close();
+  error_.clear();
   if (!DisplayNamed()) return Fail("cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("cannot start SDL video: ") + SDL_GetError());
   if (!VideoDriverShowsWindows()) {
@@ -87,6 +89,7 @@ bool GlContext::OpenWindow(int widthPx, int heightPx, const char* title) {
 
 bool GlContext::OpenOffscreen() {
   Close();
+  error_.clear();
   // libepoxy aborts the process when EGL is missing, so look for it first.
   if (dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL) == nullptr) {
     return Fail("cannot open an offscreen context: no libEGL.so.1 (install libegl1 and libegl-mesa0)");
