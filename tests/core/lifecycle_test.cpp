@@ -106,6 +106,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
   Object& child = world.CreateObject("child", &root.transform());
   Probe& childProbe = child.AddComponent<Probe>("c");
   Ref<Object> rootRef(&root);
+  const std::string rootId = root.id();
   Ref<Probe> childRef(&childProbe);
   world.Frame(0.1f);
 
@@ -117,7 +118,7 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Update", "c.Update", "still there", "r.LateUpdate",
                                               "c.LateUpdate", "r.OnDisable", "r.OnDestroy", "c.OnDisable",
                                               "c.OnDestroy"}));
-  EXPECT_EQ(world.FindById(root.id()), nullptr);
+  EXPECT_EQ(world.FindById(rootId), nullptr);
 }
 
 TEST_F(LifecycleTest, RefStaysEmptyWhenTheSlotIsReused) {
