@@ -52,6 +52,8 @@ class Animator final : public Component {
   std::string_view currentPose() const;
   // Seconds in the current state over its length (1 = its end; grows past 1 as it loops).
   float normalizedTime() const;
+  // Seconds spent in the current state (scaled by the playback speed).
+  float stateTime() const { return stateTime_; }
 
   void Validate() const override;
   void Awake() override;

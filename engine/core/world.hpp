@@ -78,6 +78,11 @@ class World {
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
+  // Calls fn(T&) for every live component of type T, in creation order; allocates nothing.
+  template <class T, class Fn> void ForEachComponent(Fn&& fn) const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) fn(*t);
+  }
   template <class T> T* FindComponent() const {
     for (Component* c : components_)
       if (auto* t = dynamic_cast<T*>(c)) return t;
