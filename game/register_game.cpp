@@ -7,6 +7,8 @@
 #include "game/gameplay/capture_object.hpp"
 #include "game/gameplay/interactions/change_height_trigger.hpp"
 #include "game/gameplay/interactions/enabled_by_prefs.hpp"
+#include "game/gameplay/interactions/particle_collision.hpp"
+#include "game/gameplay/interactions/trigger_event_relay.hpp"
 #include "game/gameplay/level_scripts/load_next_level.hpp"
 #include "game/gameplay/level_scripts/scene_loader.hpp"
 #include "game/gameplay/player_meta.hpp"
@@ -33,6 +35,9 @@ void RegisterGame(engine::Registry& r) {
   Other::UiMoveLocator::Bind(r);
   Gameplay::PlayerMeta::Bind(r);
   Gameplay::Interactions::EnabledByPrefs::Bind(r);
+  Gameplay::Interactions::TriggerEventRelay::Bind(r);
+  Gameplay::Interactions::ParticleCollision::Bind(r);
+  Gameplay::Interactions::OnBulletCollide::Bind(r);
   Gameplay::LevelScripts::SceneLoader::Bind(r);
   Gameplay::LevelScripts::LoadNextLevel::Bind(r);
   SelectLevel::Bind(r);

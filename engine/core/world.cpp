@@ -284,6 +284,9 @@ void World::SetActiveScene(int index, std::string name) {
   sceneName_ = std::move(name);
   time_.sceneLoadTime = time_.time;
   if (trace_.enabled()) trace_.Emit("scene", sceneName_, {{"value", index}, {"param", sceneName_}});
+}
+
+void World::SceneBuilt() {
   for (auto& entry : systems_) entry.system->SceneBuilt();
 }
 

@@ -28,7 +28,8 @@ class System {
  public:
   virtual ~System() = default;
   virtual void Step(float /*dt*/) {}
-  // After a scene's objects exist and before their Awake (for example: build the navigation mesh).
+  // After a scene's objects are built and awake, before its first frame (for example: build
+  // the navigation mesh from its colliders).
   virtual void SceneBuilt() {}
   // Before the old scene's objects are destroyed.
   virtual void SceneUnloading() {}
@@ -99,8 +100,10 @@ class World {
   void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
   // Destroys every object now and forgets the scene (used before a load).
   void UnloadScene();
-  // Called by the scene loader once a scene's objects are built and awake.
+  // Called by the scene loader: first with the new scene's index and name, then, once its
+  // objects are awake, SceneBuilt() tells the services.
   void SetActiveScene(int index, std::string name);
+  void SceneBuilt();
   int sceneIndex() const { return sceneIndex_; }
   const std::string& sceneName() const { return sceneName_; }
   // Scene list facts the scene layer provides (count and names of unloaded scenes).

@@ -15,7 +15,8 @@ void NavAgent::Bind(Registry& r) {
       .Field("angularSpeed", &NavAgent::angularSpeed)
       .Field("stoppingDistance", &NavAgent::stoppingDistance)
       .Field("radius", &NavAgent::radius)
-      .Field("height", &NavAgent::height);
+      .Field("height", &NavAgent::height)
+      .Method("SetDestination", &NavAgent::SetDestinationTo);
 }
 
 namespace {
@@ -61,6 +62,10 @@ void NavAgent::OnDestroy() {
   // it gives them back. (When the whole object goes, so do they.)
   if (object().IsDestroyed()) return;
   if (NavigationSystem* s = system()) s->ReleaseColliders(*this);
+}
+
+void NavAgent::SetDestinationTo(Transform* target) {
+  if (target) SetDestination(target->position());
 }
 
 }  // namespace engine

@@ -33,6 +33,8 @@ class NavAgent final : public Component {
   // when that point cannot be reached. False (and nothing changes) when the agent is disabled
   // or not on a mesh.
   bool SetDestination(Vec3 target);
+  // Scene hooks: walk to where `target` stands now (a snapshot; it is not followed).
+  void SetDestinationTo(Transform* target);
   // The point walked to (on the mesh); the agent's own position when it has no path.
   Vec3 destination() const;
   Vec3 velocity() const { return velocity_; }

@@ -283,6 +283,7 @@ void SceneLoader::Load(World& world, const fs::path& file, int sceneIndex) {
   std::vector<Object*> objects = Build(world, entries, display);
   world.SetActiveScene(sceneIndex, name);
   world.Awaken(objects);
+  world.SceneBuilt();
 }
 
 Object& SceneLoader::Instantiate(World& world, std::string_view templateName, Vec3 position) {

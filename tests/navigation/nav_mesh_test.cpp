@@ -74,6 +74,7 @@ TEST_F(NavSceneTest, MeshIsBuiltWhenTheSceneIsAndGoesWithIt) {
   NavAgent& agent = Agent(Vec3(0.f));
   EXPECT_EQ(navigation->mesh(), nullptr);
   world.SetActiveScene(2, "Sandbox");
+  world.SceneBuilt();
   ASSERT_NE(navigation->mesh(), nullptr);
   EXPECT_TRUE(agent.isOnMesh());
   world.UnloadScene();
