@@ -22,11 +22,11 @@ void NavAgent::Bind(Registry& r) {
 namespace {
 
 void RequireAtLeastZero(const char* field, float value) {
-  if (!(value >= 0.f)) throw FieldError(std::string(field) + ": must be 0 or more, got " + std::to_string(value));
+  if (!(value >= 0.f)) throw FieldError(std::string(field) + ": must be 0 or more, got " + NumberText(value));
 }
 
 void RequirePositive(const char* field, float value) {
-  if (!(value > 0.f)) throw FieldError(std::string(field) + ": must be more than 0, got " + std::to_string(value));
+  if (!(value > 0.f)) throw FieldError(std::string(field) + ": must be more than 0, got " + NumberText(value));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/physics/bullet_math.hpp"
-#include "engine/physics/physics_format.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
@@ -20,8 +19,8 @@ void BoxCollider::SetSize(Vec3 size) {
 
 void BoxCollider::Validate() const {
   if (glm::any(glm::lessThan(size_, Vec3(0.f))))
-    throw FieldError("size: must not be negative, got [" + FormatNumber(size_.x) + ", " + FormatNumber(size_.y) + ", " +
-                     FormatNumber(size_.z) + "]");
+    throw FieldError("size: must not be negative, got [" + NumberText(size_.x) + ", " + NumberText(size_.y) + ", " +
+                     NumberText(size_.z) + "]");
 }
 
 std::array<Vec3, 8> BoxCollider::WorldCorners() const {

@@ -2,7 +2,6 @@
 
 #include "engine/core/object.hpp"
 #include "engine/physics/bullet_math.hpp"
-#include "engine/physics/physics_format.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
@@ -23,10 +22,10 @@ void CapsuleCollider::SetHeight(float height) {
 }
 
 void CapsuleCollider::Validate() const {
-  if (radius_ < 0.f) throw FieldError("radius: must not be negative, got " + FormatNumber(radius_));
+  if (radius_ < 0.f) throw FieldError("radius: must not be negative, got " + NumberText(radius_));
   if (height_ < 2.f * radius_)
-    throw FieldError("height: must be at least twice the radius (2 × " + FormatNumber(radius_) + " = " +
-                     FormatNumber(2.f * radius_) + "), got " + FormatNumber(height_));
+    throw FieldError("height: must be at least twice the radius (2 × " + NumberText(radius_) + " = " +
+                     NumberText(2.f * radius_) + "), got " + NumberText(height_));
 }
 
 float CapsuleCollider::worldRadius() const {

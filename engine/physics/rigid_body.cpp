@@ -2,7 +2,6 @@
 
 #include "engine/core/world.hpp"
 #include "engine/physics/bullet_math.hpp"
-#include "engine/physics/physics_format.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/scene/registry.hpp"
 
@@ -93,9 +92,9 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
 }
 
 void RigidBody::Validate() const {
-  if (mass_ < 0.f) throw FieldError("mass: must not be negative, got " + FormatNumber(mass_));
-  if (drag_ < 0.f) throw FieldError("drag: must not be negative, got " + FormatNumber(drag_));
-  if (angularDrag_ < 0.f) throw FieldError("angularDrag: must not be negative, got " + FormatNumber(angularDrag_));
+  if (mass_ < 0.f) throw FieldError("mass: must not be negative, got " + NumberText(mass_));
+  if (drag_ < 0.f) throw FieldError("drag: must not be negative, got " + NumberText(drag_));
+  if (angularDrag_ < 0.f) throw FieldError("angularDrag: must not be negative, got " + NumberText(angularDrag_));
 }
 
 bool RigidBody::TakesPart() const { return active_ && !IsDestroyed() && !object().IsDestroyed(); }

@@ -1,7 +1,6 @@
 #include "engine/physics/sphere_collider.hpp"
 
 #include "engine/physics/bullet_math.hpp"
-#include "engine/physics/physics_format.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
@@ -17,7 +16,7 @@ void SphereCollider::SetRadius(float radius) {
 }
 
 void SphereCollider::Validate() const {
-  if (radius_ < 0.f) throw FieldError("radius: must not be negative, got " + FormatNumber(radius_));
+  if (radius_ < 0.f) throw FieldError("radius: must not be negative, got " + NumberText(radius_));
 }
 
 float SphereCollider::worldRadius() const {

@@ -4,7 +4,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.hpp"
-#include "engine/render/number_text.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/scene/registry.hpp"
 

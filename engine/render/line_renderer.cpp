@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/world.hpp"
-#include "engine/render/number_text.hpp"
+#include "engine/scene/registry.hpp"
 
 namespace engine {
 

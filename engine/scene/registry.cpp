@@ -1,5 +1,7 @@
 #include "engine/scene/registry.hpp"
 
+#include <cstdio>
+
 namespace engine {
 
 std::string Describe(const Json& v) {
@@ -9,6 +11,12 @@ std::string Describe(const Json& v) {
     case Json::value_t::object: return "an object";
     default: return v.dump();
   }
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 RefSpec ParseRef(const Json& v) {

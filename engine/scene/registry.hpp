@@ -52,6 +52,8 @@ class RefResolver {
 };
 
 std::string Describe(const Json& value);  // `"fast"`, `12`, `an array`...
+// A number as error messages show it: 0.3, 180, 1e-07.
+std::string NumberText(double value);
 
 // ---- references
 

@@ -13,13 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::vector<Json> ReadLines(const fs::path& file) {
-  std::vector<Json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-  return out;
-}
-
 std::vector<Json> OfKind(const std::vector<Json>& trace, const std::string& kind) {
   std::vector<Json> out;
   for (const Json& e : trace)
@@ -35,7 +28,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   RunResult r = RunHaunt(flags + " --input " + SourceDir() + "/assets/walkthroughs/first_run.json --trace " +
                          (dir / "t.jsonl").string() + " --dump-state " + (dir / "s.json").string());
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  std::vector<Json> trace = ReadLines(dir / "t.jsonl");
+  std::vector<Json> trace = ReadJsonLines(dir / "t.jsonl");
 
   std::vector<Json> scenes = OfKind(trace, "scene");
   ASSERT_EQ(scenes.size(), 4u);
@@ -59,7 +52,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   }
   ASSERT_GT(started, 0);
   ASSERT_GT(next, started);
-  std::vector<Json> outbox = ReadLines(dir / "data" / "analytics.jsonl");
+  std::vector<Json> outbox = ReadJsonLines(dir / "data" / "analytics.jsonl");
   ASSERT_EQ(outbox.size(), 2u);
   EXPECT_EQ(outbox[0]["event"], "level_finish");
   EXPECT_EQ(outbox[0]["params"].dump(),
@@ -79,7 +72,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
 
   RunResult again = RunHaunt(flags + " --frames 3 --trace " + (dir / "t2.jsonl").string());
   ASSERT_EQ(again.exitCode, 0) << again.stderrText;
-  std::vector<Json> secondScenes = OfKind(ReadLines(dir / "t2.jsonl"), "scene");
+  std::vector<Json> secondScenes = OfKind(ReadJsonLines(dir / "t2.jsonl"), "scene");
   ASSERT_EQ(secondScenes.size(), 2u);
   EXPECT_EQ(secondScenes[0]["param"], "Boot");
   EXPECT_EQ(secondScenes[1]["param"], "Playground");

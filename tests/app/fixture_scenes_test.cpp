@@ -10,7 +10,7 @@ namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // Runs a fixture scene with its input script for `seconds`; returns the trace.
 std::vector<Json> RunFixture(const std::string& scene, const std::string& input, double seconds, Json* state) {
@@ -20,9 +20,7 @@ std::vector<Json> RunFixture(const std::string& scene, const std::string& input,
                          " --seconds " + std::to_string(seconds) + " --trace " + (dir / "t.jsonl").string() +
                          " --dump-state " + (dir / "s.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  std::vector<Json> trace;
-  std::ifstream in(dir / "t.jsonl");
-  for (std::string line; std::getline(in, line);) trace.push_back(Json::parse(line));
+  std::vector<Json> trace = ReadJsonLines(dir / "t.jsonl");
   if (state) *state = Json::parse(std::ifstream(dir / "s.json"));
   fs::remove_all(dir);
   return trace;

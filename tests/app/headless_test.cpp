@@ -10,14 +10,7 @@ namespace apptest {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
-
-std::vector<Json> ReadLines(const fs::path& file) {
-  std::vector<Json> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-  return out;
-}
+using Json = nlohmann::ordered_json;
 
 class HeadlessTest : public ::testing::Test {
  protected:
@@ -33,7 +26,7 @@ TEST_F(HeadlessTest, FixtureSceneRunsWithTraceAndStateDump) {
                          (dir / "t.jsonl").string() + " --dump-state " + (dir / "s.json").string());
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
 
-  std::vector<Json> trace = ReadLines(dir / "t.jsonl");
+  std::vector<Json> trace = ReadJsonLines(dir / "t.jsonl");
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[0]["kind"], "scene");
   EXPECT_EQ(trace[0]["param"], "Sandbox");

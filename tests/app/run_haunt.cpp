@@ -23,6 +23,13 @@ RunResult RunHaunt(const std::string& args) {
   return r;
 }
 
+std::vector<nlohmann::ordered_json> ReadJsonLines(const std::filesystem::path& file) {
+  std::vector<nlohmann::ordered_json> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) out.push_back(nlohmann::ordered_json::parse(line));
+  return out;
+}
+
 std::filesystem::path FreshFolder(const std::string& name) {
   static int counter = 0;
   std::filesystem::path p = std::filesystem::temp_directory_path() /

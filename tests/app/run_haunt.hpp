@@ -2,6 +2,9 @@
 // Runs the real haunt executable and collects its exit code and stderr.
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace apptest {
 
@@ -14,6 +17,9 @@ inline std::string SourceDir() { return HAUNT_SOURCE_DIR; }
 
 // `args` is appended to the command line as given (quote paths yourself).
 RunResult RunHaunt(const std::string& args);
+
+// Every line of a JSON Lines file (a trace, the analytics outbox).
+std::vector<nlohmann::ordered_json> ReadJsonLines(const std::filesystem::path& file);
 
 // A fresh, empty folder under the system temp directory, removed by the caller.
 std::filesystem::path FreshFolder(const std::string& name);

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/render/text_anchor.hpp"
+
 namespace engine::gl {
 
 // Unit primitives, in the sizes game scenes expect: Box 1 x 1 x 1 and Sphere of diameter 1,
@@ -61,19 +63,8 @@ struct LineDraw {
   TextureImage texture;
 };
 
-// Text anchors in reading order: the first word says where the block sits vertically. The
-// order is that of the scene-side TextAnchor, so one converts to the other by a cast.
-enum class TextAlign {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
+// Where text sits: the scene side's own anchors, shared so nothing converts between twins.
+using TextAlign = engine::TextAnchor;
 
 // Text on the model's XY plane, reading along +X, anchored at the model origin.
 // `size` is the height of one line in world units.
