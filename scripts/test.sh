@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+# The window tests need an X server: run the suites inside a virtual one when there is none.
+x=()
+[ -n "${DISPLAY:-}" ] || x=(xvfb-run -a -s "-screen 0 1280x1024x24")
 scripts/build.sh build
-ctest --test-dir build --output-on-failure -j"$jobs"
+"${x[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
 scripts/build.sh build-asan -DHAUNT_SANITIZE=ON -DHAUNT_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 "${x[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
