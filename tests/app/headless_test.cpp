@@ -76,5 +76,37 @@ TEST_F(HeadlessTest, FailuresExitWithTheirCodeAndOneLine) {
   }
 }
 
+// Bad scene files of the real game types: each refused whole, exit 3, one line naming the place.
+TEST_F(HeadlessTest, BadSceneFilesExitThreeWithTheirOneLine) {
+  struct Bad {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {R"({"objects": [{"id": "crate", "components": [{"type": "RigidBody", "mass": "heavy"}]}]})",
+       R"(object "crate": RigidBody.mass: expected a number, got "heavy")"},
+      {R"({"objects": [{"id": "guard", "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 0.8}]}]})",
+       R"(object "guard": CapsuleCollider.height: must be at least twice the radius (2 × 0.5 = 1), got 0.8)"},
+      {R"({"objects": [{"id": "a", "components": [{"type": "Gameplay.CaptureObject", "objectMarker": "@ghost"}]}]})",
+       R"(object "a": Gameplay.CaptureObject.objectMarker: no object with id "ghost")"},
+      {R"({"objects": [{"id": "meta", "components": [{"type": "Gameplay.PlayerMeta", "CoinsCounterOutline": null}]}]})",
+       R"(object "meta": Gameplay.PlayerMeta.CoinsCounter: required field is missing)"},
+      {R"({"objects": [{"id": "cam", "components": [{"type": "Cameras.SmoothFolow"}]}]})",
+       R"(object "cam": unknown component type "Cameras.SmoothFolow")"},
+      {R"({"objects": [{"id": "b", "components": [{"type": "Gameplay.SetAnimationTrigger", "ani": "@b", "defaultAnimationTrigger": "Jump"}]}]})",
+       R"(object "b": Gameplay.SetAnimationTrigger.ani: object "b" has no Animator)"},
+      {R"({"objects": [{"id": "button", "components": [{"type": "Button", "onClick": [{"target": "@button", "method": "Explode"}]}]}]})",
+       R"(object "button": Button.onClick: [0]: unknown method "Explode" on object "button")"},
+      {"{\"objects\": [\n  {\"id\": \"x\"\n]}", "3:1: invalid JSON: syntax error while parsing object - unexpected ']'; expected '}'"},
+  };
+  for (const Bad& c : cases) {
+    fs::path file = dir / "bad.json";
+    std::ofstream(file) << c.json;
+    RunResult r = RunHaunt(Flags() + " --frames 1 --scene " + file.string());
+    EXPECT_EQ(r.exitCode, 3) << c.message;
+    std::string expected = "haunt: " + file.string() + (c.message[0] == '3' ? ":" : ": ") + c.message + "\n";
+    EXPECT_EQ(r.stderrText, expected);
+  }
+}
+
 }  // namespace
 }  // namespace apptest
