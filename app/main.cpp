@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/options.hpp"
-#include "app/session.hpp"
+#include "app/run_modes.hpp"
+#include "engine/render/gl/gl_context.hpp"
 #include "engine/scene/registry.hpp"
 
 int main(int argc, char** argv) {
@@ -15,11 +16,18 @@ int main(int argc, char** argv) {
       std::fputs(app::UsageText(), stdout);
       return 0;
     }
-    if (!options.headless) throw app::UsageError("the window is not built yet: use --headless");
-    app::Session session(options);
-    session.Start();
-    session.RunHeadless();
-    if (options.dumpState) session.WriteStateDump(*options.dumpState);
+    if (!options.headless && !engine::gl::GlContext::HasDisplay()) {
+      if (!app::DemoStandsInForWindow(options))
+        throw std::runtime_error("cannot open a window: there is no display (add --headless to run without one)");
+      std::puts("haunt: no display: running the demo headless");
+      std::fflush(stdout);
+      options.headless = true;
+      options.demo = true;
+    }
+    if (options.headless)
+      app::RunHeadless(options);
+    else
+      app::RunInWindow(options);
     return 0;
   } catch (const app::UsageError& e) {
     std::fprintf(stderr, "haunt: %s\n%s", e.what(), app::UsageText());

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace app {
 
@@ -57,6 +58,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
     throw UsageError("--width/--height: expected 1 to 16384 pixels");
   if (o.screenshotAt && !o.screenshot) throw UsageError("--at: goes with --screenshot");
+  if (o.demo) {
+    // The demo chooses its levels, their input and their length, and takes its own pictures.
+    const std::pair<bool, const char*> clashes[] = {{o.scene.has_value(), "--scene"},
+                                                    {o.input.has_value(), "--input"},
+                                                    {o.frames.has_value(), "--frames"},
+                                                    {o.seconds.has_value(), "--seconds"},
+                                                    {o.screenshot.has_value(), "--screenshot"}};
+    for (const auto& [given, flag] : clashes)
+      if (given) throw UsageError(std::string("--demo plays every level by itself: ") + flag + " does not go with it");
+  }
   return o;
 }
 

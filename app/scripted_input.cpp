@@ -68,28 +68,29 @@ std::vector<ScriptedEvent> ReadScriptedInput(const std::filesystem::path& file) 
 }
 
 void ScheduleScriptedInput(const std::vector<ScriptedEvent>& events, engine::World& world,
-                           const engine::Registry& registry) {
+                           const engine::Registry& registry, double offset) {
   engine::InputSystem* input = world.FindSystem<engine::InputSystem>();
   if (!input) throw std::logic_error("scripted input needs the input service");
   engine::ScriptedInput& script = input->script();
   for (const ScriptedEvent& e : events) {
     const std::string kind = e.body.begin().key();
     const Json& v = e.body.begin().value();
+    const double at = e.t + offset;
     if (kind == "touch") {
       engine::Vec2 pos(v["pos"][0].get<float>(), v["pos"][1].get<float>());
-      script.AddTouch(e.t, v.value("finger", 0), *engine::ParseTouchPhase(v["phase"].get<std::string>()), pos);
+      script.AddTouch(at, v.value("finger", 0), *engine::ParseTouchPhase(v["phase"].get<std::string>()), pos);
     } else if (kind == "axis") {
-      for (auto& [axis, value] : v.items()) script.AddAxis(e.t, axis, value.get<float>());
+      for (auto& [axis, value] : v.items()) script.AddAxis(at, axis, value.get<float>());
     } else if (kind == "click") {
       std::string id = v.get<std::string>().substr(1);
-      script.AddAction(e.t, [&world, id, t = e.t] {
+      script.AddAction(at, [&world, id, t = e.t] {
         engine::Object* target = world.FindById(id);
         if (!target) throw engine::SceneError("scripted click at t=" + std::to_string(t) + ": no object with id \"" + id + "\"");
         if (world.trace().enabled()) world.trace().Emit("click", id);
         world.FindSystem<engine::UiSystem>()->Click(*target);
       });
     } else {
-      script.AddAction(e.t, [&world, &registry, call = v, t = e.t] {
+      script.AddAction(at, [&world, &registry, call = v, t = e.t] {
         WorldResolver resolver(registry, world);
         try {
           engine::BindHookEntry(call, resolver)();

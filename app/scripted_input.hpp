@@ -23,8 +23,10 @@ struct ScriptedEvent {
 std::vector<ScriptedEvent> ReadScriptedInput(const std::filesystem::path& file);
 
 // Schedules every event with the world's input service: touches and axes as they are, clicks
-// and calls as actions run in the input phase of their frame.
+// and calls as actions run in the input phase of their frame. Event times are run times
+// moved by `offset` seconds (a walkthrough started when its level was loaded); messages
+// name the times as the file gives them.
 void ScheduleScriptedInput(const std::vector<ScriptedEvent>& events, engine::World& world,
-                           const engine::Registry& registry);
+                           const engine::Registry& registry, double offset = 0);
 
 }  // namespace app

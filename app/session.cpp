@@ -1,11 +1,14 @@
 #include "app/session.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <unistd.h>
 
+#include "app/game_screen.hpp"
 #include "app/registration.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/render/render_system.hpp"
 
 namespace app {
 
@@ -28,21 +31,29 @@ fs::path FindAssets(const std::optional<std::string>& flag) {
   throw std::runtime_error("cannot find the assets folder (give --assets DIR or set HAUNT_ASSETS)");
 }
 
-Session::Session(const Options& options)
+Session::Session(const Options& options, Progress progress)
     : options_(options), dataDir_(engine::ResolveDataDir(options.dataDir)), assetsRoot_(FindAssets(options.assets)) {
   world_.log().OpenFile((dataDir_ / "haunt.log").string());
   if (options_.trace) world_.trace().OpenFile(*options_.trace);
   if (options_.seed) world_.random().Seed(*options_.seed);
-  // Headless runs keep their own clock so seconds-on-level repeat exactly.
-  if (options_.headless) world_.SetClock(&headlessClock_);
+  // Fixed-step runs keep their own clock so seconds-on-level repeat exactly.
+  if (fixedStep()) world_.SetClock(&headlessClock_);
 
-  settings_ = engine::SettingsStore::Open(dataDir_, &world_.log());
+  fs::path outbox = dataDir_ / engine::AnalyticsClient::kOutboxFileName;
+  if (progress == Progress::Scratch) {
+    settings_ = engine::SettingsStore::OpenInMemory();
+    outbox = dataDir_ / kDemoOutboxFileName;
+    std::error_code notThere;
+    fs::remove(outbox, notThere);
+  } else {
+    settings_ = engine::SettingsStore::Open(dataDir_, &world_.log());
+  }
   settings_->SetWriteObserver([this](std::string_view key, int value) {
     if (world_.trace().enabled()) world_.trace().Emit("settings", "", {{"param", std::string(key)}, {"value", value}});
   });
   engine::SettingsStore::SetShared(settings_.get());
 
-  analytics_ = std::make_unique<engine::AnalyticsClient>(dataDir_ / engine::AnalyticsClient::kOutboxFileName, world_.clock());
+  analytics_ = std::make_unique<engine::AnalyticsClient>(outbox, world_.clock());
   analytics_->SetObserver([this](std::string_view kind, std::string_view event, const Json& params) {
     if (world_.trace().enabled()) world_.trace().Emit(kind, "", {{"param", std::string(event)}, {"value", params}});
   });
@@ -53,11 +64,8 @@ Session::Session(const Options& options)
   scenes_ = engine::SceneList::Load(assetsRoot_ / "scenes" / "scenes.json");
   scenes_->Attach(world_, *loader_);
   InstallServices(world_, assetsRoot_);
-  if (options_.input) {
-    std::vector<ScriptedEvent> events = ReadScriptedInput(*options_.input);
-    scriptEnd_ = events.empty() ? 0 : events.back().t;
-    ScheduleScriptedInput(events, world_, registry_);
-  }
+  SetScreen(GameScreenFor(options_.width, options_.height));
+  SetRunLength(options_.input ? PlayInput(*options_.input, 0) : -1);
 }
 
 Session::~Session() {
@@ -65,6 +73,31 @@ Session::~Session() {
   engine::AnalyticsClient::SetShared(nullptr);
   engine::SettingsStore::SetShared(nullptr);
 }
+
+void Session::SetRunLength(double scriptEnd) {
+  const double dt = options_.dt;
+  auto framesFor = [dt](double seconds) { return std::lround(std::ceil(seconds / dt - 1e-9)); };
+  if (options_.frames) {
+    frameLimit_ = *options_.frames;
+  } else if (options_.seconds) {
+    if (fixedStep()) frameLimit_ = framesFor(*options_.seconds);
+    else secondsLimit_ = *options_.seconds;
+  } else if (options_.headless) {
+    // Unless told otherwise: ten seconds, or the input script and two seconds more.
+    frameLimit_ = std::lround(std::ceil((scriptEnd >= 0 ? scriptEnd + 2.0 : 10.0) / dt));
+  }
+  // A screenshot later than the run's end makes the run last until it.
+  if (frameLimit_ && options_.screenshotAt) frameLimit_ = std::max(*frameLimit_, framesFor(*options_.screenshotAt));
+}
+
+double Session::PlayInput(const fs::path& file, double offset) {
+  std::vector<ScriptedEvent> events = ReadScriptedInput(file);
+  ScheduleScriptedInput(events, world_, registry_, offset);
+  return offset + (events.empty() ? 0 : events.back().t);
+}
+
+void Session::SetScreen(engine::Screen screen) { engine::RenderSystem::Of(world_).screen() = screen; }
+engine::Screen Session::screen() const { return engine::RenderSystem::Of(world_).screen(); }
 
 void Session::Start() { LoadStartScene(options_.scene.value_or("0")); }
 
@@ -92,25 +125,32 @@ void Session::LoadStartScene(const std::string& scene) {
   loader_->Load(world_, scenes_->at(index).file, index);
 }
 
+void Session::RestartScene() {
+  if (world_.sceneIndex() >= 0) {
+    world_.RequestSceneLoad(world_.sceneIndex());
+    return;
+  }
+  // A file off the scene list: the world cannot load it by index, so load it here.
+  world_.UnloadScene();
+  Start();
+}
+
 void Session::RunFrame(float dt) {
   world_.Frame(dt);
   headlessClock_.Advance(dt);
 }
 
-void Session::RunHeadless() {
-  const float dt = static_cast<float>(options_.dt);
-  long frames;
-  if (options_.frames) {
-    frames = *options_.frames;
-  } else if (options_.seconds) {
-    frames = std::lround(std::ceil(*options_.seconds / options_.dt - 1e-9));
-  } else {
-    // Unless told otherwise: ten seconds, or the input script and two seconds more.
-    double seconds = scriptEnd_ >= 0 ? scriptEnd_ + 2.0 : 10.0;
-    frames = std::lround(std::ceil(seconds / options_.dt));
-  }
-  for (long i = 0; i < frames; ++i) RunFrame(dt);
-  world_.trace().Flush();
+bool Session::RunOver() const {
+  if (frameLimit_) return world_.time().frame >= *frameLimit_;
+  if (secondsLimit_) return world_.time().time >= *secondsLimit_ - kTimeTolerance;
+  return false;
+}
+
+bool Session::TakeScreenshotDue(bool lastFrame) {
+  if (!options_.screenshot || screenshotTaken_) return false;
+  const bool atTime = options_.screenshotAt && world_.time().time >= *options_.screenshotAt - kTimeTolerance;
+  screenshotTaken_ = lastFrame || atTime;
+  return screenshotTaken_;
 }
 
 void Session::WriteStateDump(const fs::path& file) {

@@ -1,6 +1,6 @@
 #pragma once
 // One run of the game: the World with every service wired, the stored progress, the
-// analytics outbox, the scene list, and the headless frame loop.
+// analytics outbox, the scene list, and how long the run lasts.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,33 +10,64 @@
 #include "engine/core/world.hpp"
 #include "engine/platform/analytics_client.hpp"
 #include "engine/platform/settings_store.hpp"
+#include "engine/render/screen.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_list.hpp"
 #include "engine/scene/scene_loader.hpp"
 
 namespace app {
 
+// Whose progress a run plays on: the player's stored one, or (the demo) a fresh one of its
+// own that starts from nothing, lives in memory and leaves the player's store and outbox alone.
+enum class Progress { Stored, Scratch };
+
 class Session {
  public:
+  // The demo's analytics outbox in the data folder, emptied when a demo starts.
+  static constexpr const char* kDemoOutboxFileName = "demo-analytics.jsonl";
+  // Timers fire this much early, so a length in seconds ends on the frame a timer would.
+  static constexpr double kTimeTolerance = 1e-6;
+
   // Resolves the data folder and assets, opens the store and the outbox, registers every
   // component type. Throws UsageError for a bad flag value, SceneError for bad data.
-  explicit Session(const Options& options);
+  explicit Session(const Options& options, Progress progress = Progress::Stored);
   ~Session();
 
   // Loads the first scene: --scene, or scene 0.
   void Start();
-  // Runs frames at the fixed delta until --frames / --seconds (or the input script) is done.
-  void RunHeadless();
   void RunFrame(float dt);
+  // Loads the current scene again (at the end of the next frame when it is on the scene list).
+  void RestartScene();
   void WriteStateDump(const std::filesystem::path& file);
 
+  // Frames run at the fixed --dt: headless, and window runs that take a screenshot, so that
+  // both give the same picture.
+  bool fixedStep() const { return options_.headless || options_.screenshot.has_value(); }
+  // Whether the run has lasted --frames / --seconds (headless: by default the input script
+  // and two seconds more, or ten seconds). A window run with neither lasts until closed.
+  bool RunOver() const;
+  // Whether the --screenshot is due after this frame: at --at, else on the run's last frame.
+  // True once; the caller takes it.
+  bool TakeScreenshotDue(bool lastFrame);
+
+  // Schedules an input script with its times moved by `offset` seconds; returns the run
+  // time of its last event (the offset itself for an empty script).
+  double PlayInput(const std::filesystem::path& file, double offset);
+
+  // The screen the game sees (UI layout, touch positions, camera projections).
+  void SetScreen(engine::Screen screen);
+  engine::Screen screen() const;
+
   engine::World& world() { return world_; }
+  const Options& options() const { return options_; }
+  const engine::SceneList& scenes() const { return *scenes_; }
   engine::SettingsStore& settings() { return *settings_; }
   const std::filesystem::path& dataDir() const { return dataDir_; }
   const std::filesystem::path& assetsRoot() const { return assetsRoot_; }
 
  private:
   void LoadStartScene(const std::string& scene);
+  void SetRunLength(double scriptEnd);
 
   Options options_;
   std::filesystem::path dataDir_;
@@ -48,7 +79,9 @@ class Session {
   std::optional<engine::SceneList> scenes_;
   std::unique_ptr<engine::SettingsStore> settings_;
   std::unique_ptr<engine::AnalyticsClient> analytics_;
-  double scriptEnd_ = -1;  // time of the input script's last event; -1 without a script
+  std::optional<long> frameLimit_;
+  std::optional<double> secondsLimit_;  // window runs at the real frame time
+  bool screenshotTaken_ = false;
 };
 
 // Where the assets folder is: --assets, $HAUNT_ASSETS, next to the executable, or the source tree.

@@ -26,8 +26,9 @@ class Registry;
 // anchor ("position" still moves them).
 //   "rotation" degrees counter-clockwise about the pivot, for drawing and hit tests; the
 //              rectangle itself (ScreenRect) and the children are not turned
-//   "layer"    drawing: higher layers over lower ones; within a layer, scene order
-//              (parents under their children, later siblings over earlier ones)
+//   "layer"    drawing: higher layers over lower ones, each counted from the parent's
+//              (a panel on layer 10 raises its children with it); within a layer,
+//              scene order (parents under their children, later siblings over earlier ones)
 //   "raycastTarget"  whether a pointer can press it (default true)
 // The object's Transform plays no part.
 class UiRect final : public Component {

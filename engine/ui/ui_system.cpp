@@ -95,19 +95,28 @@ Object* UiSystem::HitTest(Vec2 screenPoint) {
 
 const std::vector<UiRect*>& UiSystem::DrawOrder() {
   drawOrder_.clear();
+  drawLayers_.clear();
   for (const auto& o : world_.objects())
-    if (o->parent() == nullptr) CollectDrawn(*o);
+    if (o->parent() == nullptr) CollectDrawn(*o, 0);
   // Insertion sort: stable, allocation-free, and linear when (as usual) all share a layer.
   for (size_t i = 1; i < drawOrder_.size(); ++i)
-    for (size_t j = i; j > 0 && drawOrder_[j - 1]->layer() > drawOrder_[j]->layer(); --j)
+    for (size_t j = i; j > 0 && drawLayers_[j - 1] > drawLayers_[j]; --j) {
       std::swap(drawOrder_[j - 1], drawOrder_[j]);
+      std::swap(drawLayers_[j - 1], drawLayers_[j]);
+    }
   return drawOrder_;
 }
 
-void UiSystem::CollectDrawn(Object& object) {
+// A layer counts from the parent's, so that a raised panel raises its contents with it.
+void UiSystem::CollectDrawn(Object& object, int parentLayer) {
   if (!object.activeInHierarchy() || object.IsDestroyed()) return;
-  if (UiRect* rect = object.GetComponent<UiRect>(); rect && rect->enabled()) drawOrder_.push_back(rect);
-  for (Transform* child : object.transform().children()) CollectDrawn(child->object());
+  int layer = parentLayer;
+  if (UiRect* rect = object.GetComponent<UiRect>(); rect && rect->enabled()) {
+    layer += rect->layer();
+    drawOrder_.push_back(rect);
+    drawLayers_.push_back(layer);
+  }
+  for (Transform* child : object.transform().children()) CollectDrawn(child->object(), layer);
 }
 
 }  // namespace engine

@@ -33,9 +33,10 @@ class UiSystem final : public System {
   // whose UiRect is enabled, a raycast target and under the point, and which has an
   // enabled Image, TextLabel or Button; null when none.
   Object* HitTest(Vec2 screenPoint);
-  // Every enabled UiRect of an active object, back to front: by layer, then in scene
-  // order (depth first: parents before their children, siblings in order). Valid until
-  // objects are next created or destroyed.
+  // Every enabled UiRect of an active object, back to front: by layer (each counted from
+  // its parent's, so children stay over their parent), then in scene order (depth first:
+  // parents before their children, siblings in order). Valid until objects are next
+  // created or destroyed.
   const std::vector<UiRect*>& DrawOrder();
 
  private:
@@ -46,12 +47,13 @@ class UiSystem final : public System {
 
   void PointerDown(int fingerId, Vec2 point);
   void PointerUp(int fingerId, Vec2 point, bool clicks);
-  void CollectDrawn(Object& object);
+  void CollectDrawn(Object& object, int parentLayer);
 
   World& world_;
   InputSystem& input_;
   std::vector<Press> presses_;
   std::vector<UiRect*> drawOrder_;
+  std::vector<int> drawLayers_;  // each drawn rect's layer, its ancestors' added
 };
 
 }  // namespace engine

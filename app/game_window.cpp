@@ -1,0 +1,233 @@
+#include "app/game_window.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "app/game_screen.hpp"
+#include "app/screenshot.hpp"
+#include "app/session.hpp"
+#include "engine/input/input_system.hpp"
+#include "game/gameplay/progress.hpp"
+#include "game/movement/character_movement.hpp"
+#include "game/ui/select_level.hpp"
+
+namespace app {
+
+namespace {
+
+// A stall (a breakpoint, a dragged window) does not teleport bodies: longer frames count as this.
+constexpr float kMaxDelta = 0.1f;
+constexpr float kMinDelta = 0.001f;
+// Without vsync, frames are paced to this rate rather than spinning the processor.
+constexpr std::chrono::duration<double> kPacedFrame{1.0 / 60.0};
+
+engine::InputSystem& InputOf(Session& session) {
+  auto* input = session.world().FindSystem<engine::InputSystem>();
+  if (input == nullptr) throw std::logic_error("the window needs the input service");
+  return *input;
+}
+
+bool IsControllerDeviceEvent(const SDL_Event& e) {
+  return e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED;
+}
+
+}  // namespace
+
+GameWindow::GameWindow(Session& session, bool demo) : session_(session), input_(InputOf(session)), menu_(!demo) {
+  WindowInput::SetSdlHints();
+  const Options& o = session.options();
+  const bool opened = o.sizeGiven ? context_.OpenWindow(o.width, o.height) : context_.OpenWindow();
+  if (!opened) throw std::runtime_error(context_.error());
+  vsync_ = SDL_GL_GetSwapInterval() != 0;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) std::fprintf(stderr, "haunt: no gamepads: %s\n", SDL_GetError());
+  renderer_ = std::make_unique<engine::gl::Renderer>();
+  if (!renderer_->Init()) throw std::runtime_error(renderer_->error());
+  FollowWindowSize();
+  frameStart_ = std::chrono::steady_clock::now();
+}
+
+bool GameWindow::Frame() {
+  const float dt = NextDelta();
+  HandleEvents();
+  if (quit_) return false;
+  FollowWindowSize();
+  if (!menu_.isOpen()) session_.RunFrame(dt);
+  Draw();
+  if (session_.TakeScreenshotDue(session_.RunOver())) SaveScreenshot(*renderer_, *session_.options().screenshot);
+  Show();
+  return true;
+}
+
+void GameWindow::FinishScreenshot() {
+  if (!session_.TakeScreenshotDue(true)) return;
+  Draw();
+  SaveScreenshot(*renderer_, *session_.options().screenshot);
+}
+
+float GameWindow::NextDelta() {
+  const auto now = std::chrono::steady_clock::now();
+  const float real = std::chrono::duration<float>(now - frameStart_).count();
+  frameStart_ = now;
+  if (session_.fixedStep()) return static_cast<float>(session_.options().dt);
+  return std::clamp(real, kMinDelta, kMaxDelta);
+}
+
+void GameWindow::HandleEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) {
+      quit_ = true;
+      continue;
+    }
+    if (HandleWindowControl(event)) continue;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.ReleaseAll();
+    if (menu_.isOpen()) {
+      HandleMenuEvent(event);
+      // Gamepads plugged in while paused are still opened.
+      if (!IsControllerDeviceEvent(event)) continue;
+    }
+    input_.Handle(event, WindowSize(), session_.screen());
+  }
+}
+
+bool GameWindow::HandleWindowControl(const SDL_Event& event) {
+  const bool startButton =
+      event.type == SDL_CONTROLLERBUTTONDOWN && event.cbutton.button == SDL_CONTROLLER_BUTTON_START;
+  if (startButton || (event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_ESCAPE)) {
+    if (menu_.isOpen())
+      menu_.Close();
+    else
+      Pause();
+    return true;
+  }
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
+  if (event.key.keysym.sym == SDLK_F11) {
+    const bool full = (SDL_GetWindowFlags(context_.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(context_.window(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return true;
+  }
+  if (event.key.keysym.sym == SDLK_F3) {
+    renderer_->SetFrameTimeShown(!renderer_->frameTimeShown());
+    return true;
+  }
+  return false;
+}
+
+void GameWindow::HandleMenuEvent(const SDL_Event& event) {
+  const engine::Screen screen = session_.screen();
+  const glm::vec2 window = WindowSize();
+  // The item under a window point (selecting it), if any.
+  auto itemAt = [&](glm::vec2 windowPoint) {
+    return menu_.ItemAt(ScreenPointFromWindow(windowPoint, window, screen), screen);
+  };
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      switch (event.key.keysym.scancode) {
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_W:
+          menu_.MoveSelection(-1);
+          return;
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_S:
+          menu_.MoveSelection(1);
+          return;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_SPACE:
+          Choose(menu_.selected());
+          return;
+        default:
+          return;
+      }
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (event.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_UP)
+        menu_.MoveSelection(-1);
+      else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_DOWN)
+        menu_.MoveSelection(1);
+      else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A)
+        Choose(menu_.selected());
+      return;
+    case SDL_MOUSEMOTION:
+      itemAt(glm::vec2(event.motion.x, event.motion.y));
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT) return;
+      if (auto item = itemAt(glm::vec2(event.button.x, event.button.y))) Choose(*item);
+      return;
+    case SDL_FINGERDOWN:
+      if (auto item = itemAt(glm::vec2(event.tfinger.x, event.tfinger.y) * window)) Choose(*item);
+      return;
+    default:
+      return;
+  }
+}
+
+void GameWindow::Pause() {
+  menu_.Open();
+  // Whatever is held now is let go: the game must not walk on after the menu closes.
+  input_.ReleaseAll();
+}
+
+void GameWindow::Choose(PauseMenu::Item item) {
+  engine::World& world = session_.world();
+  menu_.Close();
+  switch (item) {
+    case PauseMenu::Item::Resume:
+      return;
+    case PauseMenu::Item::RestartLevel:
+      session_.RestartScene();
+      // As the game's own restart does: a lost level's lock must not outlive the level.
+      Movement::CharacterMovement::Locked = false;
+      return;
+    case PauseMenu::Item::LevelSelect:
+      if (SelectLevel* select = world.FindComponent<SelectLevel>()) {
+        select->object().SetActive(true);
+      } else if (world.sceneCount() > Gameplay::kFirstLevelIndex) {
+        world.RequestSceneLoad(Gameplay::kFirstLevelIndex);
+        Movement::CharacterMovement::Locked = false;
+      }
+      return;
+    case PauseMenu::Item::Quit:
+      quit_ = true;
+      return;
+  }
+}
+
+glm::vec2 GameWindow::WindowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(context_.window(), &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void GameWindow::FollowWindowSize() {
+  const glm::vec2 size = WindowSize();
+  if (size.x < 1.f || size.y < 1.f) return;  // minimised: keep the last screen
+  const engine::Screen screen = GameScreenFor(static_cast<int>(size.x), static_cast<int>(size.y));
+  const engine::Screen current = session_.screen();
+  if (screen.width != current.width || screen.height != current.height) session_.SetScreen(screen);
+}
+
+void GameWindow::Draw() {
+  engine::World& world = session_.world();
+  if (world.time().sceneLoadTime != sceneLoadTime_) {
+    // A new scene: the old one's images need not stay on the GPU.
+    renderer_->ReleaseTextures();
+    sceneLoadTime_ = world.time().sceneLoadTime;
+  }
+  const engine::Screen screen = session_.screen();
+  builder_.Build(world, screen.width, screen.height);
+  if (menu_.isOpen()) menu_.AppendTo(builder_.frame(), screen, screen.width, screen.height);
+  if (!renderer_->Draw(builder_.frame(), screen.width, screen.height)) throw std::runtime_error(renderer_->error());
+}
+
+void GameWindow::Show() {
+  int w = 0, h = 0;
+  context_.DrawableSize(w, h);
+  renderer_->Present(w, h);
+  context_.SwapBuffers();
+  if (!vsync_) std::this_thread::sleep_until(frameStart_ + kPacedFrame);
+}
+
+}  // namespace app

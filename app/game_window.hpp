@@ -1,0 +1,63 @@
+#pragma once
+// Playing in a window: SDL events to the game (or to the pause menu), the world stepped at
+// the real frame time, the frame drawn at the game's screen size and scaled to the window.
+//
+// Keys: Esc pauses (menu: Up/Down or W/S, Enter or Space), F11 full screen, F3 frame time.
+// SDL itself and the sound are the run's (SdlLifetime, WindowSound).
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/frame_builder.hpp"
+#include "app/pause_menu.hpp"
+#include "app/window_input.hpp"
+#include "engine/render/gl/gl_context.hpp"
+#include "engine/render/gl/renderer.hpp"
+
+namespace app {
+
+class Session;
+
+class GameWindow {
+ public:
+  // Opens the window (--width x --height when given, else portrait 540 x 960). `demo`: the
+  // menu offers Resume and Quit only. Throws std::runtime_error when the window or GL cannot
+  // start.
+  GameWindow(Session& session, bool demo);
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // One frame: events, the world (unless paused), drawing, the --screenshot when due.
+  // False once the player quit (Esc menu, close button).
+  bool Frame();
+  // Writes the --screenshot of the frame last drawn, if it was not taken yet (a run that
+  // ends before its time).
+  void FinishScreenshot();
+
+ private:
+  float NextDelta();
+  void HandleEvents();
+  // The window's own keys and buttons (Esc, F11, F3, the gamepad's Start); false for others.
+  bool HandleWindowControl(const SDL_Event& event);
+  void HandleMenuEvent(const SDL_Event& event);
+  void Choose(PauseMenu::Item item);
+  void Pause();
+  void FollowWindowSize();
+  void Draw();
+  void Show();
+  glm::vec2 WindowSize() const;
+
+  Session& session_;
+  engine::gl::GlContext context_;
+  std::unique_ptr<engine::gl::Renderer> renderer_;  // after the context: destroyed first
+  FrameBuilder builder_;
+  WindowInput input_;
+  PauseMenu menu_;
+  bool quit_ = false;
+  bool vsync_ = false;
+  double sceneLoadTime_ = -1;
+  std::chrono::steady_clock::time_point frameStart_;
+};
+
+}  // namespace app

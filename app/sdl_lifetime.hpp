@@ -1,0 +1,37 @@
+#pragma once
+// SDL for a windowed run. Declared before everything that uses SDL (the sound, the window),
+// it ends last: SDL_Quit runs once they have all let go of it.
+#include <SDL.h>
+
+#include "engine/core/world.hpp"
+#include "engine/effects/effects_system.hpp"
+#include "engine/effects/sdl_sound/sdl_sound_backend.hpp"
+
+namespace app {
+
+class SdlLifetime {
+ public:
+  SdlLifetime() = default;
+  ~SdlLifetime() { SDL_Quit(); }
+  SdlLifetime(const SdlLifetime&) = delete;
+  SdlLifetime& operator=(const SdlLifetime&) = delete;
+};
+
+// The game's sounds through SDL_mixer while it lives, silence again after (headless runs stay
+// silent throughout). Made before the first scene loads, so that sounds played on load are heard.
+class WindowSound {
+ public:
+  explicit WindowSound(engine::World& world) : effects_(world.FindSystem<engine::EffectsSystem>()) {
+    if (effects_ != nullptr) effects_->SetSoundBackend(std::make_unique<engine::SdlSoundBackend>());
+  }
+  ~WindowSound() {
+    if (effects_ != nullptr) effects_->SetSoundBackend(std::make_unique<engine::SilentSoundBackend>());
+  }
+  WindowSound(const WindowSound&) = delete;
+  WindowSound& operator=(const WindowSound&) = delete;
+
+ private:
+  engine::EffectsSystem* effects_;
+};
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// The real window under Xvfb, driven with xdotool as a player would. CI installs both; a
+// machine without them fails here, loudly, rather than skipping the window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "run_command.hpp"
+
+namespace windowtest {
+namespace {
+
+// Mesa's software GLX driver leaks a few bytes that it frees no more once it is unloaded at
+// exit, where the leak checker can no longer name it; windowed runs skip that check (the
+// headless runs, on EGL, keep it).
+const std::string kXvfb =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" timeout 120 xvfb-run -a -s '-screen 0 600x1000x24' ";
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"xvfb-run", "Xvfb", "xdotool"})
+      ASSERT_TRUE(Installed(tool)) << "the window tests need " << tool
+                                   << " (Debian: apt-get install xvfb xauth xdotool)";
+  }
+};
+
+TEST_F(WindowTest, AMouseDragUpwardInTheWindowWalksTheSpiritForward) {
+  TempFolder dir("drag");
+  CommandResult r =
+      RunCommand(kXvfb + "sh " + SourceDir() + "/tests/window/drag_in_window.sh " + Haunt() +
+                 " --scene playground --seconds 5 --data-dir " + (dir / "data") + " --dump-state " + (dir / "s.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const nlohmann::json dump = ReadJson(dir / "s.json");
+  nlohmann::json spirit;
+  for (const auto& o : dump["objects"])
+    if (o["id"] == "spirit") spirit = o;
+  ASSERT_TRUE(spirit.is_object());
+  // The scene puts it at (0, 0.9, 0); up the screen is forward, +Z.
+  const float x = spirit["position"][0], z = spirit["position"][2];
+  EXPECT_GT(std::hypot(x, z), 1.f) << spirit.dump();
+  EXPECT_GT(z, 1.f) << spirit.dump();
+}
+
+TEST_F(WindowTest, TheWindowsScreenshotIsTheHeadlessOne) {
+  TempFolder dir("same");
+  const std::string flags =
+      " --scene playground --input " + SourceDir() + "/assets/walkthroughs/playground.json --seconds 3 --screenshot ";
+  CommandResult r = RunCommand(kXvfb + Haunt() + flags + (dir / "window.png") + " --data-dir " + (dir / "w"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = RunCommand(Haunt() + " --headless" + flags + (dir / "headless.png") + " --data-dir " + (dir / "h"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  const Picture window = Picture::Load(dir / "window.png");
+  const Picture headless = Picture::Load(dir / "headless.png");
+  ASSERT_EQ(window.width, 1080) << "the 540 x 960 window shows the game's 1080 x 1920 screen";
+  ASSERT_EQ(window.height, 1920);
+  ASSERT_EQ(headless.width, window.width);
+  ASSERT_EQ(headless.height, window.height);
+  size_t differing = 0;
+  for (size_t i = 0; i < window.rgba.size(); ++i)
+    if (std::abs(window.rgba[i] - headless.rgba[i]) > 2) ++differing;
+  EXPECT_EQ(differing, 0u) << "channels that differ by more than 2";
+}
+
+}  // namespace
+}  // namespace windowtest
