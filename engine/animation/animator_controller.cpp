@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "engine/animation/animator.hpp"
+#include "engine/core/quote.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -12,13 +13,6 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kAnyStateName = "any";
-
-// Appended rather than "\"" + ..., which trips GCC 12's -Wrestrict.
-std::string Quote(std::string_view s) {
-  std::string quoted = "\"";
-  quoted.append(s).push_back('"');
-  return quoted;
-}
 
 // Parsing context: where in the file we are, for messages.
 class Reader {

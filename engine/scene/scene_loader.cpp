@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/quote.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -14,14 +15,6 @@ namespace {
 
 const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",      "active",    "parent",
                                            "position", "rotation", "scale", "template", "components"};
-
-std::string Quote(std::string_view s) {
-  // Appended rather than concatenated: GCC 12 warns falsely about `"\"" + std::string(s)`.
-  std::string out;
-  out.reserve(s.size() + 2);
-  out.append(1, '"').append(s).append(1, '"');
-  return out;
-}
 
 // Line and column of a byte offset, both from 1.
 std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
