@@ -1,5 +1,6 @@
 #include "engine/render/material_library.hpp"
 
+#include "engine/core/quote.hpp"
 #include "engine/render/asset_path.hpp"
 #include "engine/scene/scene_loader.hpp"
 
@@ -51,7 +52,7 @@ Material MaterialLibrary::Load(const std::string& name) const {
         throw SceneError(where + "texture: " + e.what());
       }
     } else {
-      throw SceneError(where + "unknown field \"" + key + "\"");
+      throw SceneError(where + "unknown field " + Quote(key));
     }
   }
   return m;

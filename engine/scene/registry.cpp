@@ -1,16 +1,31 @@
 #include "engine/scene/registry.hpp"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
 
 std::string Describe(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return v.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::string:
+      return Quote(v.get_ref<const std::string&>());
+    default:
+      return v.dump();
   }
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
 }
 
 std::string NumberText(double value) {
@@ -43,14 +58,12 @@ void ReadField(const Json& v, bool& out, const RefResolver&) {
 }
 
 void ReadField(const Json& v, int& out, const RefResolver&) {
-  if (!v.is_number_integer()) {
-    if (v.is_number_float() && v.get<double>() == static_cast<int>(v.get<double>())) {
-      out = static_cast<int>(v.get<double>());
-      return;
-    }
+  if (!v.is_number() || std::trunc(v.get<double>()) != v.get<double>())
     throw FieldError("expected a whole number, got " + Describe(v));
-  }
-  out = v.get<int>();
+  // Through double: exact for every int, and a huge unsigned stays huge instead of wrapping.
+  const double d = v.get<double>();
+  if (d < INT_MIN || d > INT_MAX) throw FieldError("number out of range, got " + Describe(v));
+  out = static_cast<int>(d);
 }
 
 void ReadField(const Json& v, double& out, const RefResolver&) {
@@ -58,10 +71,16 @@ void ReadField(const Json& v, double& out, const RefResolver&) {
   out = v.get<double>();
 }
 
-void ReadField(const Json& v, float& out, const RefResolver& r) {
-  double d;
-  ReadField(v, d, r);
-  out = static_cast<float>(d);
+// Converting a double beyond FLT_MAX to float is undefined, not infinity.
+static float FloatOf(const Json& v) {
+  const double d = v.get<double>();
+  if (std::abs(d) > FLT_MAX) throw FieldError("number out of range, got " + Describe(v));
+  return static_cast<float>(d);
+}
+
+void ReadField(const Json& v, float& out, const RefResolver&) {
+  if (!v.is_number()) throw FieldError("expected a number, got " + Describe(v));
+  out = FloatOf(v);
 }
 
 void ReadField(const Json& v, std::string& out, const RefResolver&) {
@@ -73,11 +92,13 @@ void ReadField(const Json& v, std::string& out, const RefResolver&) {
   out = v.get<std::string>();
 }
 
-template <int N, class V> static void ReadVector(const Json& v, V& out) {
-  if (!v.is_array() || v.size() != N) throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + Describe(v));
+template <int N, class V>
+static void ReadVector(const Json& v, V& out) {
+  if (!v.is_array() || v.size() != N)
+    throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + Describe(v));
   for (int i = 0; i < N; ++i) {
-    if (!v[i].is_number()) throw FieldError("expected an array of " + std::to_string(N) + " numbers, got " + v.dump());
-    out[i] = v[i].get<float>();
+    if (!v[i].is_number()) throw FieldError("[" + std::to_string(i) + "]: expected a number, got " + Describe(v[i]));
+    out[i] = FloatOf(v[i]);
   }
 }
 
@@ -124,15 +145,16 @@ const TypeInfo* Registry::Find(std::string_view name) const {
 }
 
 int Registry::EnumValue(std::type_index type, const Json& v) const {
+  // A number passes as it is (the game checks its own ranges), unless it would wrap.
+  if (v.is_number_integer() && v.get<double>() >= INT_MIN && v.get<double>() <= INT_MAX) return v.get<int>();
   auto it = enums_.find(type);
-  if (v.is_number_integer()) return v.get<int>();
   if (it == enums_.end()) throw FieldError("enumeration is not registered");
-  if (v.is_string())
-    for (const auto& [name, value] : it->second)
-      if (name == v.get_ref<const std::string&>()) return value;
-  std::string names;
-  for (const auto& [name, value] : it->second) names += (names.empty() ? "" : ", ") + name;
-  throw FieldError("expected one of " + names + ", got " + Describe(v));
+  std::vector<std::string> names;
+  for (const auto& [name, value] : it->second) {
+    if (v.is_string() && name == v.get_ref<const std::string&>()) return value;
+    names.push_back(name);
+  }
+  throw FieldError("expected one of " + JoinNames(names) + ", got " + Describe(v));
 }
 
 // ---- hooks
@@ -163,13 +185,16 @@ Arg ReadArg(const Json& entry, ArgKind kind, const std::string& argType, const R
       if (a.is_null()) return Ref<Component>();
       RefSpec spec = ParseRef(a);
       Object* o = r.FindObject(spec.id);
-      if (!o) throw FieldError("arg: no object with id \"" + spec.id + "\"");
+      if (!o) throw FieldError("arg: no object with id " + Quote(spec.id));
       Component* c = FindComponentByTypeName(*o, spec.type.empty() ? argType : spec.type);
       if (!c && spec.type.empty() && argType == "Transform") c = &o->transform();
-      if (!c) throw FieldError("arg: object \"" + spec.id + "\" has no " + (spec.type.empty() ? argType : spec.type));
+      if (!c)
+        throw FieldError("arg: object " + Quote(spec.id) + " has no " +
+                         (spec.type.empty() ? argType : Quote(spec.type)));
       return Ref<Component>(c);
     }
-    case ArgKind::None: break;
+    case ArgKind::None:
+      break;
   }
   return std::monostate{};
 }
@@ -179,13 +204,13 @@ Arg ReadArg(const Json& entry, ArgKind kind, const std::string& argType, const R
 EventHook::Callback BindHookEntry(const Json& entry, const RefResolver& r) {
   if (!entry.is_object()) throw FieldError("expected a hook entry {\"target\", \"method\"}, got " + Describe(entry));
   for (auto& [key, value] : entry.items())
-    if (key != "target" && key != "method" && key != "arg") throw FieldError("unknown hook entry field \"" + key + "\"");
+    if (key != "target" && key != "method" && key != "arg") throw FieldError("unknown hook entry field " + Quote(key));
   if (!entry.contains("target")) throw FieldError("missing \"target\"");
   if (!entry.contains("method") || !entry["method"].is_string()) throw FieldError("missing \"method\"");
   const std::string method = entry["method"].get<std::string>();
   RefSpec spec = ParseRef(entry["target"]);
   Object* o = r.FindObject(spec.id);
-  if (!o) throw FieldError("no object with id \"" + spec.id + "\"");
+  if (!o) throw FieldError("no object with id " + Quote(spec.id));
 
   // Methods of the scene object itself.
   if (spec.type.empty() && method == "SetActive") {
@@ -212,10 +237,13 @@ EventHook::Callback BindHookEntry(const Json& entry, const RefResolver& r) {
   }
   if (!info) {
     if (!spec.type.empty() && !FindComponentByTypeName(*o, spec.type))
-      throw FieldError("object \"" + spec.id + "\" has no " + spec.type);
-    throw FieldError("unknown method \"" + method + "\" on " + (spec.type.empty() ? "object \"" + spec.id + "\"" : spec.type));
+      throw FieldError("object " + Quote(spec.id) + " has no " + Quote(spec.type));
+    throw FieldError("unknown method " + Quote(method) + " on " +
+                     (spec.type.empty() ? "object " + Quote(spec.id) : spec.type));
   }
   Arg arg = ReadArg(entry, info->arg, info->argType, r);
+  if (const double* n = std::get_if<double>(&arg); n && (*n < info->argMin || *n > info->argMax))
+    throw FieldError("arg: number out of range, got " + Describe(entry["arg"]));
   Ref<Component> target(c);
   auto call = info->call;
   return [target, call, arg] {

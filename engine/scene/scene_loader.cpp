@@ -13,11 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",      "active",    "parent",
+const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "active",   "parent",
                                            "position", "rotation", "scale", "template", "components"};
 
+// Deep enough for any hand-written file (the shipped ones nest 8 deep); shallow enough that
+// the recursive walks and copies of a parsed value stay far from the stack's end.
+constexpr int kMaxJsonDepth = 64;
+// Library reasons may quote a whole offending token.
+constexpr size_t kMaxReasonChars = 160;
+
 // Line and column of a byte offset, both from 1.
-std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
+std::pair<int, int> LineColumn(std::string_view text, size_t offset) {
   int line = 1, column = 1;
   for (size_t i = 0; i < offset && i < text.size(); ++i) {
     if (text[i] == '\n') {
@@ -28,6 +34,17 @@ std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
     }
   }
   return {line, column};
+}
+
+// The reason alone: nlohmann prefixes "[json.exception.parse_error.101] parse error at line
+// 1, column 2: ", and we give our own position.
+std::string JsonReason(const Json::exception& e) {
+  std::string_view what = e.what();
+  if (size_t cut = what.find("] "); cut != std::string_view::npos) what.remove_prefix(cut + 2);
+  if (what.starts_with("parse error"))
+    if (size_t cut = what.find(": "); cut != std::string_view::npos) what.remove_prefix(cut + 2);
+  if (what.size() <= kMaxReasonChars) return std::string(what);
+  return std::string(what.substr(0, kMaxReasonChars)) + "...";
 }
 
 // "@a:Type" -> "@b:Type" for every id in `ids`, anywhere inside `j`.
@@ -50,7 +67,8 @@ std::string ParentId(const Json& entry) {
   return p.starts_with("@") ? p.substr(1) : p;
 }
 
-// Template defaults overridden by the scene entry; components of the same type merge.
+// Template defaults overridden by the scene entry; components of the same type merge. Both
+// have passed CheckObject.
 Json MergeTemplate(const Json& root, const Json& entry) {
   Json merged = root;
   for (auto& [key, value] : entry.items())
@@ -60,9 +78,9 @@ Json MergeTemplate(const Json& root, const Json& entry) {
   std::vector<bool> used(merged["components"].size(), false);
   for (const Json& c : entry["components"]) {
     bool matched = false;
-    for (size_t i = 0; i < used.size() && c.is_object() && c.contains("type"); ++i) {
+    for (size_t i = 0; i < used.size(); ++i) {
       Json& base = merged["components"][i];
-      if (used[i] || !base.is_object() || base.value("type", "") != c["type"]) continue;
+      if (used[i] || base["type"] != c["type"]) continue;
       for (auto& [key, value] : c.items()) base[key] = value;
       used[i] = matched = true;
       break;
@@ -70,6 +88,66 @@ Json MergeTemplate(const Json& root, const Json& entry) {
     if (!matched) merged["components"].push_back(c);
   }
   return merged;
+}
+
+std::string Place(size_t index) { return "objects[" + std::to_string(index) + "]"; }
+
+// The name an object goes by in messages and references: its id, else its name, else its place.
+std::string ObjectId(const Json& o, size_t index, const std::string& file) {
+  if (!o.is_object()) throw SceneError(file + ": " + Place(index) + ": expected an object, got " + Describe(o));
+  if (o.contains("id") && !o["id"].is_string())
+    throw SceneError(file + ": " + Place(index) + ": id: expected a string, got " + Describe(o["id"]));
+  if (o.contains("id")) return o["id"].get<std::string>();
+  if (o.contains("name") && o["name"].is_string()) return o["name"].get<std::string>();
+  return Place(index);
+}
+
+// The fields read before any component is built; once they pass, the later steps may take
+// their types for granted. Scene objects and template objects get the same checks.
+void CheckObject(const Json& o, const std::string& where, bool inTemplate) {
+  for (auto& [key, value] : o.items())
+    if (!kObjectKeys.contains(key)) throw SceneError(where + "unknown field " + Quote(key));
+  auto wrongType = [&](const char* key, const char* expected) {
+    return SceneError(where + key + ": expected " + expected + ", got " + Describe(o[key]));
+  };
+  if (o.contains("name") && !o["name"].is_string()) throw wrongType("name", "a string");
+  if (o.contains("parent") && !o["parent"].is_string() && !o["parent"].is_null())
+    throw wrongType("parent", "an object id");
+  if (o.contains("template") && inTemplate)
+    throw SceneError(where + "template: a template cannot use another template");
+  if (o.contains("template") && !o["template"].is_string()) throw wrongType("template", "a template name");
+  if (!o.contains("components")) return;
+  const Json& components = o["components"];
+  if (!components.is_array()) throw SceneError(where + "components: expected an array, got " + Describe(components));
+  for (size_t i = 0; i < components.size(); ++i) {
+    const Json& c = components[i];
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      throw SceneError(where + "components[" + std::to_string(i) + "]: expected {\"type\": ...}, got " + Describe(c));
+  }
+}
+
+// Ids shown along a parent chain; a long loop shows its start and its end.
+std::string Chain(const std::vector<const Object*>& chain) {
+  constexpr size_t kShown = 6;
+  std::string text;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    if (i == kShown && chain.size() > kShown + 1) {
+      text += " -> ...";
+      i = chain.size() - 1;
+    }
+    text += (i == 0 ? "" : " -> ") + Quote(chain[i]->id());
+  }
+  return text;
+}
+
+// The loop that giving `child` this parent would close ("a" -> "b" -> "a"), or "".
+std::string ParentCycle(const Object& child, const Object& parent) {
+  std::vector<const Object*> chain{&child};
+  for (const Object* o = &parent; o; o = o->parent()) {
+    chain.push_back(o);
+    if (o == &child) return Chain(chain);
+  }
+  return "";
 }
 
 class MapResolver final : public RefResolver {
@@ -91,24 +169,34 @@ class MapResolver final : public RefResolver {
 struct SceneLoader::Entry {
   std::string id;
   std::shared_ptr<Json> json;
+  std::string file;  // where the entry's data came from, for messages
 };
+
+Json ParseJsonText(std::string_view text, const std::string& name) {
+  // The parser itself keeps its own stack; capping depth here protects what runs on the value.
+  auto capDepth = [&name](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth)
+      throw SceneError(name + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return true;
+  };
+  try {
+    return Json::parse(text, capDepth);
+  } catch (const Json::parse_error& e) {
+    auto [line, column] = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
+    throw SceneError(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                     ": invalid JSON: " + JsonReason(e));
+  } catch (const Json::exception& e) {
+    throw SceneError(name + ": invalid JSON: " + JsonReason(e));
+  }
+}
 
 Json ReadJsonFile(const fs::path& file, const std::string& name) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SceneError(name + ": cannot read file");
   std::stringstream buffer;
   buffer << in.rdbuf();
-  std::string text = buffer.str();
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    auto [line, column] = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
-    std::string what = e.what();
-    // nlohmann prefixes "[json.exception.parse_error.101] parse error at line 1, column 2: ".
-    size_t cut = what.find(": ");
-    if (cut != std::string::npos) what = what.substr(cut + 2);
-    throw SceneError(name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": invalid JSON: " + what);
-  }
+  return ParseJsonText(buffer.str(), name);
 }
 
 SceneLoader::SceneLoader(const Registry& registry, fs::path assetsRoot)
@@ -124,6 +212,9 @@ const Json& SceneLoader::Template(const std::string& name, const std::string& wh
   Json t = ReadJsonFile(file, display);
   if (!t.is_object() || !t.contains("objects") || !t["objects"].is_array() || t["objects"].empty())
     throw SceneError(display + ": expected {\"objects\": [root, ...]}");
+  const Json& objects = t["objects"];
+  for (size_t k = 0; k < objects.size(); ++k)
+    CheckObject(objects[k], display + ": object " + Quote(ObjectId(objects[k], k, display)) + ": ", true);
   return *(templates_[name] = std::make_shared<const Json>(std::move(t)));
 }
 
@@ -132,56 +223,47 @@ std::vector<SceneLoader::Entry> SceneLoader::Expand(const Json& objects, const s
   std::vector<Entry> out;
   for (size_t i = 0; i < objects.size(); ++i) {
     const Json& o = objects[i];
-    if (!o.is_object()) throw SceneError(file + ": objects[" + std::to_string(i) + "]: expected an object, got " + Describe(o));
-    std::string id = o.contains("id") && o["id"].is_string() ? o["id"].get<std::string>()
-                     : o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>()
-                                                                  : "objects[" + std::to_string(i) + "]";
+    std::string id = ObjectId(o, i, file);
     std::string where = file + ": object " + Quote(id) + ": ";
-    for (auto& [key, value] : o.items())
-      if (!kObjectKeys.contains(key)) throw SceneError(where + "unknown field " + Quote(key));
-    if (o.contains("parent") && !o["parent"].is_string() && !o["parent"].is_null())
-      throw SceneError(where + "parent: expected an object id, got " + Describe(o["parent"]));
+    CheckObject(o, where, false);
     if (!o.contains("template")) {
       auto json = std::make_shared<Json>(o);
       (*json)["id"] = id;
-      out.push_back({id, json});
+      out.push_back({id, json, file});
       continue;
     }
-    if (!o["template"].is_string()) throw SceneError(where + "template: expected a template name, got " + Describe(o["template"]));
-    const Json& t = Template(o["template"].get<std::string>(), where);
-    const Json& tObjects = t["objects"];
+    std::string templateName = o["template"].get<std::string>();
+    const Json& tObjects = Template(templateName, where)["objects"];
+    std::string templateFile = (fs::path("assets") / "templates" / (templateName + ".json")).string();
     // Template ids live under the scene object's id: "spirit/marker".
     std::map<std::string, std::string> ids;
-    std::string rootId = tObjects[0].value("id", tObjects[0].value("name", std::string("root")));
-    ids[rootId] = id;
-    for (size_t k = 1; k < tObjects.size(); ++k) {
-      std::string tid = tObjects[k].value("id", tObjects[k].value("name", "objects[" + std::to_string(k) + "]"));
-      ids[tid] = id + "/" + tid;
+    for (size_t k = 0; k < tObjects.size(); ++k) {
+      std::string tid = ObjectId(tObjects[k], k, templateFile);
+      ids[tid] = k == 0 ? id : id + "/" + tid;
     }
     for (size_t k = 0; k < tObjects.size(); ++k) {
-      if (tObjects[k].contains("template")) throw SceneError(where + "template " + Quote(o["template"].get<std::string>()) + " uses a template itself");
       Json copy = tObjects[k];
-      std::string tid = copy.value("id", copy.value("name", "objects[" + std::to_string(k) + "]"));
+      std::string tid = ObjectId(copy, k, templateFile);
       std::string parent = ParentId(copy);
       RemapIds(copy, ids);
       if (!parent.empty() && ids.contains(parent)) copy["parent"] = ids[parent];
       auto json = std::make_shared<Json>(k == 0 ? MergeTemplate(copy, o) : copy);
       (*json)["id"] = ids[tid];
-      out.push_back({ids[tid], json});
+      out.push_back({ids[tid], json, k == 0 ? file : templateFile});
     }
   }
   return out;
 }
 
-std::vector<Object*> SceneLoader::Build(World& world, std::vector<Entry>& entries, const std::string& file) {
+std::vector<Object*> SceneLoader::Build(World& world, std::vector<Entry>& entries) {
   MapResolver resolver(registry_, world);
   std::vector<Object*> created;
   try {
     for (Entry& e : entries) {
-      std::string where = file + ": object " + Quote(e.id) + ": ";
+      std::string where = e.file + ": object " + Quote(e.id) + ": ";
       if (resolver.objects_.contains(e.id)) throw SceneError(where + "duplicate id");
       const Json& j = *e.json;
-      std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : e.id;
+      std::string name = j.contains("name") ? j["name"].get<std::string>() : e.id;
       Object& o = world.CreateDormantObject(name, e.id);
       created.push_back(&o);
       resolver.objects_[e.id] = &o;
@@ -197,7 +279,7 @@ std::vector<Object*> SceneLoader::Build(World& world, std::vector<Entry>& entrie
     for (size_t i = 0; i < entries.size(); ++i) {
       const Json& j = *entries[i].json;
       Object& o = *created[i];
-      std::string where = file + ": object " + Quote(entries[i].id) + ": ";
+      std::string where = entries[i].file + ": object " + Quote(entries[i].id) + ": ";
       auto field = [&](const char* key, auto& out) {
         if (!j.contains(key)) return false;
         try {
@@ -211,6 +293,7 @@ std::vector<Object*> SceneLoader::Build(World& world, std::vector<Entry>& entrie
       if (!parent.empty()) {
         Object* p = resolver.FindObject(parent);
         if (!p) throw SceneError(where + "parent: no object with id " + Quote(parent));
+        if (std::string cycle = ParentCycle(o, *p); !cycle.empty()) throw SceneError(where + "parent: cycle " + cycle);
         o.transform().SetParent(&p->transform(), false);
       }
       Vec3 v;
@@ -222,10 +305,7 @@ std::vector<Object*> SceneLoader::Build(World& world, std::vector<Entry>& entrie
       bool active;
       if (field("active", active)) o.SetActive(active);
       if (!j.contains("components")) continue;
-      if (!j["components"].is_array()) throw SceneError(where + "components: expected an array, got " + Describe(j["components"]));
       for (const Json& c : j["components"]) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-          throw SceneError(where + "components: expected {\"type\": ...}, got " + Describe(c));
         const std::string& typeName = c["type"].get_ref<const std::string&>();
         const TypeInfo* type = registry_.Find(typeName);
         if (!type) throw SceneError(where + "unknown component type " + Quote(typeName));
@@ -248,6 +328,9 @@ std::vector<Object*> SceneLoader::Build(World& world, std::vector<Entry>& entrie
           f->read(*p.component, value, resolver);
         } catch (const FieldError& err) {
           throw SceneError(p.where + "." + key + ": " + err.what());
+        } catch (const Json::exception&) {
+          // A field codec that read before checking: still the file's fault, told our way.
+          throw SceneError(p.where + "." + key + ": unexpected value " + Describe(value));
         }
       }
       for (const FieldInfo& f : p.type->fields) {
@@ -274,12 +357,15 @@ void SceneLoader::Load(World& world, const fs::path& file, int sceneIndex) {
   fs::path rel = fs::relative(file, assetsRoot_.parent_path(), ec);
   std::string display = (ec || rel.empty() || rel.native().starts_with("..")) ? file.string() : rel.string();
   Json scene = ReadJsonFile(file, display);
-  if (!scene.is_object()) throw SceneError(display + ": expected {\"name\": ..., \"objects\": [...]}, got " + Describe(scene));
+  if (!scene.is_object())
+    throw SceneError(display + ": expected {\"name\": ..., \"objects\": [...]}, got " + Describe(scene));
   for (auto& [key, value] : scene.items())
     if (key != "name" && key != "objects") throw SceneError(display + ": unknown field " + Quote(key));
+  if (scene.contains("name") && !scene["name"].is_string())
+    throw SceneError(display + ": name: expected a string, got " + Describe(scene["name"]));
   std::string name = scene.value("name", file.stem().string());
   std::vector<Entry> entries = Expand(scene.contains("objects") ? scene["objects"] : Json::array(), display);
-  std::vector<Object*> objects = Build(world, entries, display);
+  std::vector<Object*> objects = Build(world, entries);
   world.SetActiveScene(sceneIndex, name);
   world.Awaken(objects);
   world.SceneBuilt();
@@ -293,7 +379,7 @@ Object& SceneLoader::Instantiate(World& world, std::string_view templateName, Ve
   Json wrapper = Json::array();
   wrapper.push_back({{"id", rootId}, {"template", name}});
   std::vector<Entry> entries = Expand(wrapper, "assets/templates/" + name + ".json");
-  std::vector<Object*> objects = Build(world, entries, "assets/templates/" + name + ".json");
+  std::vector<Object*> objects = Build(world, entries);
   Object& root = *objects.front();
   root.SetName(tObjects[0].value("name", name));
   root.transform().SetLocalPosition(position);
@@ -319,9 +405,9 @@ Object& SceneLoader::Clone(World& world, const Object& original, Transform* pare
     json->erase("parent");
     if (!parentId.empty()) (*json)["parent"] = ids[parentId];
     (*json)["id"] = ids[o->id()];
-    entries.push_back({ids[o->id()], json});
+    entries.push_back({ids[o->id()], json, "clone of " + Quote(original.id())});
   }
-  std::vector<Object*> objects = Build(world, entries, "clone of " + Quote(original.id()));
+  std::vector<Object*> objects = Build(world, entries);
   Object& root = *objects.front();
   root.transform().SetParent(parent, false);
   root.transform().SetLocalPosition(original.transform().localPosition());

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -34,14 +35,17 @@ class SceneLoader final : public ObjectFactory {
   struct Entry;
   const Json& Template(const std::string& name, const std::string& where);
   std::vector<Entry> Expand(const Json& objects, const std::string& file);
-  std::vector<Object*> Build(World& world, std::vector<Entry>& entries, const std::string& file);
+  std::vector<Object*> Build(World& world, std::vector<Entry>& entries);
 
   const Registry& registry_;
   std::filesystem::path assetsRoot_;
   std::map<std::string, std::shared_ptr<const Json>> templates_;
 };
 
-// Reads and parses a JSON file; errors name the file (and line and column).
+// Reads and parses a JSON file; errors name the file (and line and column). Every game file
+// goes through here, so nesting is capped and every parse failure is a one-line SceneError.
 Json ReadJsonFile(const std::filesystem::path& file, const std::string& displayName);
+// The same for text already in memory; `displayName` stands for the file in messages.
+Json ParseJsonText(std::string_view text, const std::string& displayName);
 
 }  // namespace engine
