@@ -82,7 +82,8 @@ void FrameBuilder::AddMeshes(engine::World& world) {
     const glm::mat4 model = mesh.transform().localToWorld();
     if (mesh.mesh() == engine::MeshShape::Character) {
       const engine::Animator* animator = PosingAnimator(mesh.object());
-      frame_.characters.push_back({model, mesh.DrawColor(), animator ? animator->currentPose() : std::string_view(),
+      frame_.characters.push_back({model, mesh.DrawColor(),
+                                   engine::StanceName(animator ? animator->currentStance() : engine::Stance::Idle),
                                    animator ? animator->stateTime() : 0.f});
       return;
     }

@@ -7,6 +7,7 @@
 #include "app/screenshot.hpp"
 #include "app/sdl_lifetime.hpp"
 #include "app/session.hpp"
+#include "app/state_dump.hpp"
 
 namespace app {
 
@@ -17,7 +18,7 @@ constexpr double kDemoEndScreenSeconds = 2.5;
 
 void Finish(Session& session) {
   session.world().trace().Flush();
-  if (session.options().dumpState) session.WriteStateDump(*session.options().dumpState);
+  if (session.options().dumpState) WriteStateDump(session.world(), session.settings(), *session.options().dumpState);
 }
 
 void RunDemoHeadless(const Options& options) {
@@ -60,7 +61,7 @@ void RunInWindow(const Options& options) {
   SdlLifetime sdl;
   Session session(options, options.demo ? Progress::Scratch : Progress::Stored);
   {
-    WindowSound sound(session.world());
+    WindowSound sound(session.world(), session.assetsRoot());
     // The window opens on a scene ready to play (the demo loads its levels as it goes).
     if (!options.demo) session.Start();
     GameWindow window(session, options.demo);

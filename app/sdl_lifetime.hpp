@@ -3,6 +3,8 @@
 // it ends last: SDL_Quit runs once they have all let go of it.
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "engine/core/world.hpp"
 #include "engine/effects/effects_system.hpp"
 #include "engine/effects/sdl_sound/sdl_sound_backend.hpp"
@@ -21,8 +23,12 @@ class SdlLifetime {
 // silent throughout). Made before the first scene loads, so that sounds played on load are heard.
 class WindowSound {
  public:
-  explicit WindowSound(engine::World& world) : effects_(world.FindSystem<engine::EffectsSystem>()) {
-    if (effects_ != nullptr) effects_->SetSoundBackend(std::make_unique<engine::SdlSoundBackend>());
+  // The game's sounds are the recipes of assets/sounds.json; a bad file throws a SceneError.
+  WindowSound(engine::World& world, const std::filesystem::path& assetsRoot)
+      : effects_(world.FindSystem<engine::EffectsSystem>()) {
+    if (effects_ == nullptr) return;
+    const engine::SoundBook sounds = engine::LoadSoundBook(assetsRoot / "sounds.json", "assets/sounds.json");
+    effects_->SetSoundBackend(std::make_unique<engine::SdlSoundBackend>(sounds));
   }
   ~WindowSound() {
     if (effects_ != nullptr) effects_->SetSoundBackend(std::make_unique<engine::SilentSoundBackend>());

@@ -190,9 +190,7 @@ std::string_view Animator::currentStateName() const {
   return state_ >= 0 ? std::string_view(controller_->states()[state_].name) : std::string_view();
 }
 
-std::string_view Animator::currentPose() const {
-  return state_ >= 0 ? std::string_view(controller_->states()[state_].pose) : std::string_view();
-}
+Stance Animator::currentStance() const { return state_ >= 0 ? controller_->states()[state_].stance : Stance::Idle; }
 
 float Animator::normalizedTime() const { return state_ >= 0 ? stateTime_ / controller_->states()[state_].length : 0.f; }
 

@@ -49,7 +49,8 @@ class Animator final : public Component {
   // The current state of the (single) layer; empty with no controller.
   bool IsInState(std::string_view name) const;
   std::string_view currentStateName() const;
-  std::string_view currentPose() const;
+  // What the renderer shows: the current state's stance, standing with no controller.
+  Stance currentStance() const;
   // Seconds in the current state over its length (1 = its end; grows past 1 as it loops).
   float normalizedTime() const;
   // Seconds spent in the current state (scaled by the playback speed).

@@ -1,6 +1,7 @@
 #include "engine/animation/animator_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "engine/animation/animator.hpp"
@@ -21,6 +22,8 @@ class Reader {
 
   [[noreturn]] void Fail(const std::string& what) const { throw ControllerError(where_ + ": " + what); }
   Reader At(const std::string& key) const { return Reader(where_ + (key.starts_with('[') ? "" : ".") + key); }
+  // The entry once its name is known, so messages say which state or parameter is wrong.
+  Reader Named(const std::string& name) const { return Reader(where_ + " " + Quote(name)); }
   Reader At(size_t index) const {
     std::string key = "[";
     key.append(std::to_string(index)).push_back(']');
@@ -48,7 +51,10 @@ class Reader {
   float Number(const Json& v, const char* key, float fallback) const {
     if (!v.contains(key)) return fallback;
     if (!v[key].is_number()) At(key).Fail("expected a number, got " + Describe(v[key]));
-    return v[key].get<float>();
+    // Checked after narrowing: a double beyond float's range would come through as infinity.
+    const float value = v[key].get<float>();
+    if (!std::isfinite(value)) At(key).Fail("expected a finite number, got " + Describe(v[key]));
+    return value;
   }
   bool Bool(const Json& v, const char* key, bool fallback) const {
     if (!v.contains(key)) return fallback;
@@ -59,6 +65,14 @@ class Reader {
  private:
   std::string where_;
 };
+
+Stance ReadStance(const Reader& at, const Json& state) {
+  if (!state.contains("pose")) return Stance::Idle;
+  const std::string pose = at.String(state, "pose");
+  const std::optional<Stance> stance = StanceNamed(pose);
+  if (!stance) at.At("pose").Fail("no stance " + Quote(pose) + " (expected one of " + StanceNameList() + ")");
+  return *stance;
+}
 
 ParameterKind ReadKind(const Reader& at, const Json& v) {
   std::string type = at.String(v, "type");
@@ -82,6 +96,7 @@ AnimatorController AnimatorController::FromJson(const Json& json, const std::str
     at.ExpectObject(p, {"name", "type", "default"});
     AnimatorParameter param;
     param.name = at.String(p, "name");
+    at = at.Named(param.name);
     param.hash = Animator::StringToHash(param.name);
     param.kind = ReadKind(at, p);
     if (param.kind == ParameterKind::Trigger && p.contains("default")) at.Fail("a trigger has no default");
@@ -99,12 +114,13 @@ AnimatorController AnimatorController::FromJson(const Json& json, const std::str
     at.ExpectObject(s, {"name", "length", "loop", "pose"});
     AnimatorState state;
     state.name = at.String(s, "name");
+    at = at.Named(state.name);
     if (state.name == kAnyStateName) at.Fail("\"any\" names every state in transitions; pick another state name");
     if (c.FindState(state.name) >= 0) at.Fail("state " + Quote(state.name) + " is declared twice");
     state.length = at.Number(s, "length", 1.f);
     if (!(state.length > 0.f)) at.At("length").Fail("must be more than 0 seconds");
     state.loop = at.Bool(s, "loop", false);
-    if (s.contains("pose")) state.pose = at.String(s, "pose");
+    state.stance = ReadStance(at, s);
     c.states_.push_back(std::move(state));
   }
 

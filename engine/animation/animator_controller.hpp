@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/animation/stance.hpp"
+
 namespace engine {
 
 // A controller file that is wrong; the message names the file and the entry.
@@ -33,7 +35,7 @@ struct AnimatorState {
   std::string name;
   float length = 1.f;  // seconds at speed 1
   bool loop = false;
-  std::string pose;  // what the renderer shows; empty: none
+  Stance stance = Stance::Idle;  // what the renderer shows
 };
 
 // One test on a parameter; a transition fires when all of its conditions hold.

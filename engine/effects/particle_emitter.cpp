@@ -1,6 +1,9 @@
 #include "engine/effects/particle_emitter.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
@@ -47,6 +50,12 @@ void ParticleEmitter::Bind(Registry& r) {
 }
 
 void ParticleEmitter::Validate() const {
+  const std::pair<const char*, float> numbers[] = {{"rate", rate},         {"speed", speed},     {"lifetime", lifetime},
+                                                   {"spread", spread},     {"size", size},       {"gravity", gravity},
+                                                   {"duration", duration}, {"colour", colour.r}, {"colour", colour.g},
+                                                   {"colour", colour.b},   {"colour", colour.a}};
+  for (const auto& [field, value] : numbers)
+    if (!std::isfinite(value)) throw FieldError(std::string(field) + ": expected a finite number");
   if (!(rate >= 0.f)) throw FieldError("rate: must not be negative");
   if (burst < 0) throw FieldError("burst: must not be negative");
   if (!(lifetime > 0.f)) throw FieldError("lifetime: must be more than 0 seconds");
@@ -141,7 +150,11 @@ void ParticleEmitter::Simulate(float dt, PhysicsSystem* physics) {
 
 void ParticleEmitter::Emit(float dt) {
   emitDebt_ += rate * dt;
-  for (; emitDebt_ >= 1.f; emitDebt_ -= 1.f) Spawn();
+  // What the pool cannot hold is dropped rather than owed, so a huge rate costs one pool's worth.
+  const float owed = std::floor(emitDebt_);
+  const auto room = static_cast<float>(particles_.capacity() - particles_.size());
+  for (int i = static_cast<int>(std::min(owed, room)); i > 0; --i) Spawn();
+  emitDebt_ -= owed;
   cycleTime_ += dt;
   if (cycleTime_ < duration) return;
   if (!loop) {

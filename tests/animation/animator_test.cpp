@@ -55,13 +55,13 @@ class AnimatorTest : public ::testing::Test {
 TEST_F(AnimatorTest, TriggerMovesToTheStateItLeadsTo) {
   Animator& a = Make("Soldier");
   EXPECT_TRUE(a.IsInState("Idle"));
-  EXPECT_EQ(a.currentPose(), "stand");
+  EXPECT_EQ(a.currentStance(), Stance::Idle);
 
   a.SetTrigger(kMove);
   Run(1);
   EXPECT_TRUE(a.IsInState("Run"));
   EXPECT_EQ(a.currentStateName(), "Run");
-  EXPECT_EQ(a.currentPose(), "run");
+  EXPECT_EQ(a.currentStance(), Stance::Run);
   EXPECT_FALSE(a.IsTriggerSet(kMove)) << "the transition consumes its trigger";
 
   auto triggers = Traced("trigger");
@@ -267,12 +267,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadController{"UnknownField", R"({"states": [{"name": "A", "lenght": 2}]})",
                       ".states[0]: unknown field \"lenght\""},
         BadController{"ZeroLength", R"({"states": [{"name": "A", "length": 0}]})",
-                      ".states[0].length: must be more than 0 seconds"},
+                      ".states[0] \"A\".length: must be more than 0 seconds"},
+        BadController{"UnknownPose", R"({"states": [{"name": "Run", "pose": "running"}]})",
+                      ".states[0] \"Run\".pose: no stance \"running\" (expected one of idle, walk, run, crouch, look, "
+                      "aim, armsOut, armsUp, handsOnHips, dance, push, press, pull, slap, kick, jump, shake, slump, "
+                      "dive, fallBack, fallSide, collapse)"},
+        BadController{"PoseNotAName", R"({"states": [{"name": "A", "pose": 3}]})",
+                      ".states[0] \"A\".pose: expected a name, got 3"},
+        BadController{"LengthAsText", R"({"states": [{"name": "A", "length": "2"}]})",
+                      ".states[0] \"A\".length: expected a number, got \"2\""},
+        BadController{"LengthBeyondFloat", R"({"states": [{"name": "A", "length": 1e300}]})",
+                      ".states[0] \"A\".length: expected a finite number, got 1e+300"},
+        BadController{"NegativeLength", R"({"states": [{"name": "A", "length": -1}]})",
+                      ".states[0] \"A\".length: must be more than 0 seconds"},
+        BadController{"LoopAsNumber", R"({"states": [{"name": "A", "loop": 1}]})",
+                      ".states[0] \"A\".loop: expected true or false, got 1"},
+        BadController{"StateNotAnObject", R"({"states": ["A"]})", ".states[0]: expected an object, got \"A\""},
+        BadController{"StatesNotAList", R"({"states": {"name": "A"}})", ".states: expected an array, got an object"},
+        BadController{"NameAsNumber", R"({"states": [{"name": 7}]})", ".states[0].name: expected a name, got 7"},
+        BadController{"BoolDefaultAsText", R"({"parameters": [{"name": "On", "type": "bool", "default": "yes"}]})",
+                      ".parameters[0] \"On\".default: expected true or false, got \"yes\""},
+        BadController{"NegativeExitTime",
+                      R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": -0.5}]})",
+                      ".transitions[0].exitTime: must not be negative"},
+        BadController{"ThresholdAsText",
+                      R"({"parameters": [{"name": "F", "type": "float"}], "states": [{"name": "A"}],
+                          "transitions": [{"from": "any", "to": "A", "conditions": [{"float": "F", "less": "low"}]}]})",
+                      ".transitions[0].conditions[0].less: expected a number, got \"low\""},
         BadController{"BadKind", R"({"parameters": [{"name": "A", "type": "int"}]})",
-                      ".parameters[0].type: expected \"trigger\", \"bool\" or \"float\", got \"int\""},
+                      ".parameters[0] \"A\".type: expected \"trigger\", \"bool\" or \"float\", got \"int\""},
         BadController{"TwiceDeclared",
                       R"({"parameters": [{"name": "A", "type": "bool"}, {"name": "A", "type": "float"}]})",
-                      ".parameters[1]: parameter \"A\" is declared twice (or its hash clashes)"},
+                      ".parameters[1] \"A\": parameter \"A\" is declared twice (or its hash clashes)"},
         BadController{"NoDefaultState", R"({"states": [{"name": "A"}], "defaultState": "B"})",
                       ".defaultState: no state \"B\""},
         BadController{"NoTargetState",
@@ -294,16 +320,21 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"states": [{"name": "A"}, {"name": "B"}], "transitions": [{"from": "A", "to": "B"}]})",
                       ".transitions[0]: a transition needs conditions or an exitTime"},
         BadController{"StateNamedAny", R"({"states": [{"name": "any"}]})",
-                      ".states[0]: \"any\" names every state in transitions; pick another state name"}),
+                      ".states[0] \"any\": \"any\" names every state in transitions; pick another state name"}),
     [](const auto& param) { return param.param.name; });
 
-TEST(GameControllers, EveryFileLoads) {
+// Loading checks that every state's pose names a stance; a state left without one would stand,
+// so only the resting states may.
+TEST(GameControllers, EveryFileLoadsAndOnlyRestingStatesStand) {
   std::filesystem::path assets = std::filesystem::path(HAUNT_SOURCE_DIR) / "assets";
   AnimationSystem system(assets);
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(assets / "animators")) {
     if (entry.path().extension() != ".json") continue;
-    EXPECT_NO_THROW(system.Controller(entry.path().stem().string())) << entry.path();
+    std::shared_ptr<const AnimatorController> controller;
+    ASSERT_NO_THROW(controller = system.Controller(entry.path().stem().string())) << entry.path();
+    for (const AnimatorState& state : controller->states())
+      EXPECT_EQ(state.stance == Stance::Idle, state.name == "Idle") << entry.path().filename() << " " << state.name;
     ++count;
   }
   EXPECT_GT(count, 0);

@@ -51,6 +51,10 @@ TEST_F(EffectsSceneTest, BadValuesRefuseTheScene) {
   };
   for (const Case& c :
        {Case{R"({"type": "ParticleEmitter", "spread": 200})", "ParticleEmitter.spread: must be from 0 to 180 degrees"},
+        Case{R"({"type": "ParticleEmitter", "rate": -1})", "ParticleEmitter.rate: must not be negative"},
+        Case{R"({"type": "ParticleEmitter", "rate": 1e300})", "ParticleEmitter.rate: "},
+        Case{R"({"type": "ParticleEmitter", "speed": -1e39})", "ParticleEmitter.speed: "},
+        Case{R"({"type": "ParticleEmitter", "colour": [1, 1, 1e39, 1]})", "ParticleEmitter.colour: "},
         Case{R"({"type": "SoundSource"})", "SoundSource.sound: required field is missing"},
         Case{R"({"type": "SoundSource", "sound": "shot", "volume": 2})", "SoundSource.volume: must be from 0 to 1"}}) {
     try {
@@ -60,6 +64,16 @@ TEST_F(EffectsSceneTest, BadValuesRefuseTheScene) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A rate no pool can keep up with fills the pool in one step and goes on costing no more.
+TEST_F(EffectsSceneTest, AHugeRateFillsThePoolAndNoMore) {
+  LoadGun(R"({"type": "ParticleEmitter", "rate": 1e9, "maxParticles": 50, "lifetime": 100, "playOnAwake": true})");
+  const ParticleEmitter& emitter = *world_.FindById("gun")->GetComponent<ParticleEmitter>();
+  world_.Frame(Time::kFixedDeltaTime);
+  EXPECT_EQ(emitter.particles().size(), 50u);
+  for (int i = 0; i < 10; ++i) world_.Frame(Time::kFixedDeltaTime);
+  EXPECT_EQ(emitter.particles().size(), 50u);
 }
 
 }  // namespace

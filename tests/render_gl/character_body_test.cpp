@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace engine::gl {
 namespace {
 
@@ -24,7 +22,7 @@ float Highest(const BodyParts& parts) {
 }
 
 TEST(CharacterBody, StandingIsAPersonOnItsFeetFacingForward) {
-  const BodyParts parts = PoseBody("Idle", 0.f);
+  const BodyParts parts = PoseBody(Stance::Idle, 0.f);
   EXPECT_NEAR(End(parts, kLeftShin).y, 0.f, 0.01f);
   EXPECT_NEAR(End(parts, kRightShin).y, 0.f, 0.01f);
   EXPECT_GT(Centre(parts, kHead).y, 1.5f);
@@ -37,42 +35,42 @@ TEST(CharacterBody, StandingIsAPersonOnItsFeetFacingForward) {
 
 // Each pose must show what it is from the shape alone.
 TEST(CharacterBody, PosesReadAtAGlance) {
-  const BodyParts standing = PoseBody("Idle", 0.f);
+  const BodyParts standing = PoseBody(Stance::Idle, 0.f);
   const float headHeight = Centre(standing, kHead).y;
   struct Case {
-    std::string pose;
+    Stance stance;
     float time;
     bool (*check)(const BodyParts& parts, float standingHead);
     const char* what;
   };
   const Case cases[] = {
-      {"Crouch", 0.f, [](const BodyParts& p, float head) { return Centre(p, kHead).y < head - 0.3f; }, "head low"},
-      {"Dying", 5.f, [](const BodyParts& p, float) { return Highest(p) < 0.4f && Lowest(p) > -0.05f; },
+      {Stance::Crouch, 0.f, [](const BodyParts& p, float head) { return Centre(p, kHead).y < head - 0.3f; },
+       "head low"},
+      {Stance::Collapse, 5.f, [](const BodyParts& p, float) { return Highest(p) < 0.4f && Lowest(p) > -0.05f; },
        "lying on the ground, not under it"},
-      {"FallBack", 5.f, [](const BodyParts& p, float) { return Highest(p) < 0.4f && Centre(p, kHead).z < -1.f; },
+      {Stance::FallBack, 5.f, [](const BodyParts& p, float) { return Highest(p) < 0.4f && Centre(p, kHead).z < -1.f; },
        "lying on the back, head behind the feet"},
-      {"FallBack", 0.f, [](const BodyParts& p, float head) { return Centre(p, kHead).y > head - 0.05f; },
+      {Stance::FallBack, 0.f, [](const BodyParts& p, float head) { return Centre(p, kHead).y > head - 0.05f; },
        "falls over time, not at once"},
-      {"Capture", 0.f, [](const BodyParts& p, float) { return End(p, kLeftArm).y > Centre(p, kHead).y; },
+      {Stance::ArmsUp, 0.f, [](const BodyParts& p, float) { return End(p, kLeftArm).y > Centre(p, kHead).y; },
        "arms above the head"},
-      {"Aiming", 0.f,
+      {Stance::Aim, 0.f,
        [](const BodyParts& p, float) {
          return End(p, kRightArm).z > 0.5f && std::abs(End(p, kRightArm).y - End(p, kLeftArm).y) < 0.05f;
        },
        "both arms forward"},
-      {"Push", 0.f, [](const BodyParts& p, float) { return End(p, kLeftArm).z > 0.5f; }, "arms forward"},
-      {"2PistolShootSide", 0.f, [](const BodyParts& p, float) { return End(p, kRightArm).x > 0.7f; }, "arms out"},
-      {"NoSuchPose", 3.f, [](const BodyParts& p, float head) { return std::abs(Centre(p, kHead).y - head) < 1e-5f; },
-       "stands"},
+      {Stance::Push, 0.f, [](const BodyParts& p, float) { return End(p, kLeftArm).z > 0.5f; }, "arms forward"},
+      {Stance::ArmsOut, 0.f, [](const BodyParts& p, float) { return End(p, kRightArm).x > 0.7f; }, "arms out"},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(c.check(PoseBody(c.pose, c.time), headHeight)) << c.pose << " at " << c.time << ": " << c.what;
+    EXPECT_TRUE(c.check(PoseBody(c.stance, c.time), headHeight))
+        << StanceName(c.stance) << " at " << c.time << ": " << c.what;
   }
 }
 
 TEST(CharacterBody, MovingSwingsTheLimbsAndKeepsAFootOnTheGround) {
-  const BodyParts early = PoseBody("Move", 0.1f);
-  const BodyParts later = PoseBody("Move", 0.4f);
+  const BodyParts early = PoseBody(Stance::Walk, 0.1f);
+  const BodyParts later = PoseBody(Stance::Walk, 0.4f);
   EXPECT_GT(End(early, kLeftShin).z - End(early, kRightShin).z, 0.2f);
   EXPECT_LT(End(later, kLeftShin).z - End(later, kRightShin).z, -0.2f);
   for (const BodyParts* parts : {&early, &later}) {
@@ -81,8 +79,8 @@ TEST(CharacterBody, MovingSwingsTheLimbsAndKeepsAFootOnTheGround) {
 }
 
 TEST(CharacterBody, DancingChangesWithTime) {
-  const BodyParts a = PoseBody("ChickenDance", 0.f);
-  const BodyParts b = PoseBody("ChickenDance", 0.125f);
+  const BodyParts a = PoseBody(Stance::Dance, 0.f);
+  const BodyParts b = PoseBody(Stance::Dance, 0.125f);
   EXPECT_GT(glm::distance(End(a, kLeftArm), End(b, kLeftArm)), 0.1f);
 }
 

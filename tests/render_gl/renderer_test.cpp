@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <set>
 
+#include "engine/animation/animator_controller.hpp"
 #include "engine/render/gl/gl_context.hpp"
 
 namespace engine::gl {
@@ -33,10 +36,7 @@ class RendererTest : public ::testing::Test {
     renderer_.reset();
     context_.reset();
   }
-  void SetUp() override {
-    ASSERT_TRUE(setupError_.empty()) << setupError_;
-    renderer_->SetFrameTimeShown(false);
-  }
+  void SetUp() override { ASSERT_TRUE(setupError_.empty()) << setupError_; }
 
   // A camera at `eye` looking at `target`, lit so that colours show unchanged (ambient 1).
   static FrameDesc Looking(glm::vec3 eye, glm::vec3 target, glm::vec3 up = {0.f, 1.f, 0.f}) {
@@ -271,7 +271,7 @@ TEST_F(RendererTest, CharactersStandOrLieAsTheirPoseSays) {
     const char* pose;
     bool chestUp;
   };
-  for (const Case c : {Case{"Idle", true}, Case{"Dying", false}}) {
+  for (const Case c : {Case{"idle", true}, Case{"collapse", false}}) {
     FrameDesc frame = Looking({0.f, 1.f, -4.f}, {0.f, 1.f, 0.f});
     frame.characters.push_back({glm::mat4{1.f}, kRed, c.pose, 5.f});
     Render(frame);
@@ -279,15 +279,31 @@ TEST_F(RendererTest, CharactersStandOrLieAsTheirPoseSays) {
   }
 }
 
-TEST_F(RendererTest, FrameTimeReadoutShowsInTheTopLeftWhenAsked) {
-  FrameDesc frame = Looking({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
-  frame.clearColor = {1.f, 1.f, 1.f, 1.f};
-  Render(frame);
-  const glm::ivec2 topLeft{0, kHeight - 30}, topRightOfIt{60, kHeight};
-  EXPECT_EQ(CountNear(topLeft, topRightOfIt, {1.f, 1.f, 1.f, 1.f}, 0.02f), 60 * 30);
-  renderer_->SetFrameTimeShown(true);
-  Render(frame);
-  EXPECT_LT(CountNear(topLeft, topRightOfIt, {1.f, 1.f, 1.f, 1.f}, 0.02f), 60 * 30 / 2);
+// What a player sees must follow the animator: every stance the shipped controllers name draws a
+// body that differs from standing, seen from where a stride and a reach both show.
+TEST_F(RendererTest, EveryStanceTheGameUsesDrawsUnlikeStanding) {
+  auto picture = [this](std::string_view pose) {
+    FrameDesc frame = Looking({3.f, 1.5f, 3.f}, {0.f, 0.9f, 0.f});
+    frame.characters.push_back({glm::mat4{1.f}, kRed, pose, 1.15f});
+    Render(frame);
+    return pixels_;
+  };
+  const std::vector<uint8_t> standing = picture("idle");
+  const std::filesystem::path animators = std::filesystem::path(HAUNT_SOURCE_DIR) / "assets/animators";
+  std::set<Stance> used;
+  for (const auto& entry : std::filesystem::directory_iterator(animators)) {
+    if (entry.path().extension() != ".json") continue;
+    const auto controller = AnimatorController::Load(entry.path(), entry.path().filename().string());
+    for (const AnimatorState& state : controller.states()) used.insert(state.stance);
+  }
+  ASSERT_TRUE(used.contains(Stance::Walk) && used.contains(Stance::Run));
+  used.erase(Stance::Idle);
+  for (Stance stance : used) {
+    const std::vector<uint8_t> posed = picture(StanceName(stance));
+    int changed = 0;
+    for (size_t i = 0; i < posed.size(); i += 4) changed += posed[i] != standing[i] || posed[i + 1] != standing[i + 1];
+    EXPECT_GT(changed, 40) << StanceName(stance) << " looks like standing";
+  }
 }
 
 TEST_F(RendererTest, ImpossibleFrameSizesAreRefusedWithTheSize) {

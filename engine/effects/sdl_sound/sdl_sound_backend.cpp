@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/quote.hpp"
 #include "engine/effects/sdl_sound/sound_synth.hpp"
 
 namespace engine {
@@ -80,9 +81,9 @@ bool StartMixer() {
 
 }  // namespace
 
-SdlSoundBackend::SdlSoundBackend() {
+SdlSoundBackend::SdlSoundBackend(const SoundBook& sounds) {
   open_ = OpenDevice();
-  LoadSounds();
+  LoadSounds(sounds);
 }
 
 SdlSoundBackend::~SdlSoundBackend() {
@@ -113,15 +114,15 @@ bool SdlSoundBackend::OpenDevice() {
 }
 
 // Without a mixer the sounds keep their lengths, so plays last as long as they would be heard.
-void SdlSoundBackend::LoadSounds() {
+void SdlSoundBackend::LoadSounds(const SoundBook& sounds) {
   if (open_) Mix_AllocateChannels(kMixChannels);
-  for (std::string_view name : SynthSoundNames()) {
-    const std::vector<float> samples = SynthesiseSound(name);
+  for (const auto& [name, recipe] : sounds) {
+    const std::vector<float> samples = Synthesise(recipe);
     Mix_Chunk* chunk = nullptr;
     if (open_) {
       const std::vector<uint8_t> wav = WavFile(samples);
       chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-      if (chunk == nullptr) Report("cannot load the sound \"" + std::string(name) + "\": " + Mix_GetError());
+      if (chunk == nullptr) Report("cannot load the sound " + Quote(name) + ": " + Mix_GetError());
     }
     sounds_.push_back({name, chunk, static_cast<float>(samples.size()) / kSynthSampleRate});
   }
@@ -131,7 +132,7 @@ float SdlSoundBackend::Play(std::string_view sound, float volume) {
   const auto found = std::find_if(sounds_.begin(), sounds_.end(), [sound](const Sound& s) { return s.name == sound; });
   if (found == sounds_.end()) {
     if (reportedUnknown_.insert(std::string(sound)).second) {
-      Report("no sound named \"" + std::string(sound) + "\"; it plays silently");
+      Report("no sound named " + Quote(sound) + "; it plays silently");
     }
     return 0.f;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Plays the game's sounds through SDL_mixer. Every named sound is synthesised and loaded at
+// Plays a game's sounds through SDL_mixer. Every sound of the book is synthesised and loaded at
 // construction. With no audio device it falls back to SDL's silent driver: plays still
 // report their length, nothing is heard, and one line on stderr says so.
 #include <string>
@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/effects/sdl_sound/sound_book.hpp"
 #include "engine/effects/sound_backend.hpp"
 
 struct Mix_Chunk;
@@ -15,7 +16,7 @@ namespace engine {
 
 class SdlSoundBackend final : public SoundBackend {
  public:
-  SdlSoundBackend();
+  explicit SdlSoundBackend(const SoundBook& sounds);
   ~SdlSoundBackend() override;
   SdlSoundBackend(const SdlSoundBackend&) = delete;
   SdlSoundBackend& operator=(const SdlSoundBackend&) = delete;
@@ -30,13 +31,13 @@ class SdlSoundBackend final : public SoundBackend {
 
  private:
   struct Sound {
-    std::string_view name;
+    std::string name;
     Mix_Chunk* chunk;
     float seconds;
   };
 
   bool OpenDevice();
-  void LoadSounds();
+  void LoadSounds(const SoundBook& sounds);
 
   bool open_ = false;
   bool audible_ = false;

@@ -26,12 +26,13 @@ constexpr int kRight = 1;
 
 // Joint angles in degrees. Arms and thighs swing forward (towards +Z) from hanging straight
 // down; arms also rise outward to the side; knees bend the shin backwards.
-struct Stance {
+struct Joints {
   float lean = 0.f;      // torso forward about the hips
   float tiltBack = 0.f;  // whole body backwards about the heels: 90 lies on the back
   float tiltSide = 0.f;  // whole body towards its left about the feet: 90 lies on the left side
   float lift = 0.f;      // whole body upwards (jumps, lying)
   float headNod = 0.f;
+  float headTurn = 0.f;  // towards the body's right (+X)
   float armForward[2] = {0.f, 0.f};
   float armOutward[2] = {8.f, 8.f};
   float thighForward[2] = {0.f, 0.f};
@@ -46,21 +47,20 @@ float Progress(float time, float seconds) {
   return t * t;
 }
 
-void SetArms(Stance& s, float forward, float outward) {
+void SetArms(Joints& s, float forward, float outward) {
   s.armForward[kLeft] = s.armForward[kRight] = forward;
   s.armOutward[kLeft] = s.armOutward[kRight] = outward;
 }
 
-void SetLegs(Stance& s, float thigh, float knee) {
+void SetLegs(Joints& s, float thigh, float knee) {
   s.thighForward[kLeft] = s.thighForward[kRight] = thigh;
   s.kneeBend[kLeft] = s.kneeBend[kRight] = knee;
 }
 
-Stance Standing(float) { return {}; }
-
-Stance Walking(float time) {
-  Stance s;
-  const float swing = 30.f * Wave(time, 1.6f);
+// Legs and arms swinging in opposition, `hertz` strides a second, `reach` degrees each way.
+Joints Striding(float time, float hertz, float reach) {
+  Joints s;
+  const float swing = reach * Wave(time, hertz);
   s.lean = 5.f;
   s.thighForward[kLeft] = swing;
   s.thighForward[kRight] = -swing;
@@ -72,16 +72,16 @@ Stance Walking(float time) {
   return s;
 }
 
-Stance Crouching(float) {
-  Stance s;
+Joints Crouching(float) {
+  Joints s;
   SetLegs(s, 80.f, 110.f);
   s.lean = 30.f;
   SetArms(s, 45.f, 10.f);
   return s;
 }
 
-Stance FallingBack(float time) {
-  Stance s;
+Joints FallingBack(float time) {
+  Joints s;
   const float fall = Progress(time, 0.5f);
   s.tiltBack = 90.f * fall;
   s.lift = kLyingLift * fall;
@@ -89,8 +89,8 @@ Stance FallingBack(float time) {
   return s;
 }
 
-Stance Dying(float time) {
-  Stance s;
+Joints Collapsing(float time) {
+  Joints s;
   const float fall = Progress(time, 0.8f);
   s.tiltBack = 90.f * fall;
   s.lift = kLyingLift * fall;
@@ -100,8 +100,8 @@ Stance Dying(float time) {
   return s;
 }
 
-Stance FallingSideways(float time) {
-  Stance s;
+Joints FallingSideways(float time) {
+  Joints s;
   const float fall = Progress(time, 0.6f);
   s.tiltSide = 90.f * fall;
   s.lift = kLyingLift * fall;
@@ -109,8 +109,8 @@ Stance FallingSideways(float time) {
   return s;
 }
 
-Stance ChickenDancing(float time) {
-  Stance s;
+Joints Dancing(float time) {
+  Joints s;
   const float beat = Wave(time, 2.f);
   SetArms(s, 25.f, 45.f + 30.f * beat);
   SetLegs(s, 20.f + 15.f * beat, 35.f + 30.f * beat);
@@ -120,20 +120,20 @@ Stance ChickenDancing(float time) {
   return s;
 }
 
-Stance Aiming(float) {
-  Stance s;
+Joints Aiming(float) {
+  Joints s;
   SetArms(s, 90.f, -12.f);
   return s;
 }
 
-Stance ShootingSideways(float) {
-  Stance s;
+Joints ArmsOut(float) {
+  Joints s;
   SetArms(s, 0.f, 90.f);
   return s;
 }
 
-Stance Pushing(float) {
-  Stance s;
+Joints Pushing(float) {
+  Joints s;
   SetArms(s, 80.f, -5.f);
   s.lean = 20.f;
   s.thighForward[kLeft] = 25.f;
@@ -142,15 +142,15 @@ Stance Pushing(float) {
   return s;
 }
 
-Stance PushingButton(float) {
-  Stance s;
+Joints Pressing(float) {
+  Joints s;
   s.armForward[kRight] = 80.f;
   s.lean = 8.f;
   return s;
 }
 
-Stance Pulling(float time) {
-  Stance s;
+Joints Pulling(float time) {
+  Joints s;
   SetArms(s, 75.f, -5.f);
   s.lean = -15.f + 5.f * Wave(time, 1.f);
   s.thighForward[kLeft] = 25.f;
@@ -158,14 +158,14 @@ Stance Pulling(float time) {
   return s;
 }
 
-Stance ArmsUp(float) {
-  Stance s;
+Joints ArmsUp(float) {
+  Joints s;
   SetArms(s, 170.f, 15.f);
   return s;
 }
 
-Stance Shocked(float time) {
-  Stance s;
+Joints Shaking(float time) {
+  Joints s;
   const float jitter = 10.f * Wave(time, 12.f);
   SetArms(s, 60.f + jitter, 50.f - jitter);
   s.lean = -10.f + jitter * 0.5f;
@@ -173,15 +173,15 @@ Stance Shocked(float time) {
   return s;
 }
 
-Stance Slapping(float time) {
-  Stance s;
+Joints Slapping(float time) {
+  Joints s;
   s.armForward[kRight] = 70.f;
   s.armOutward[kRight] = 80.f - 100.f * Progress(std::fmod(time, 0.8f), 0.3f);
   return s;
 }
 
-Stance Jumping(float time) {
-  Stance s;
+Joints Jumping(float time) {
+  Joints s;
   const float hop = std::clamp(time / 0.7f, 0.f, 1.f);
   s.lift = 0.6f * std::sin(glm::pi<float>() * hop);
   SetArms(s, 150.f, 15.f);
@@ -189,54 +189,104 @@ Stance Jumping(float time) {
   return s;
 }
 
-Stance HandsOnHips(float) {
-  Stance s;
+Joints HandsOnHips(float) {
+  Joints s;
   SetArms(s, -15.f, 35.f);
   return s;
 }
 
-struct PoseEntry {
-  std::string_view name;
-  Stance (*stance)(float time);
-};
+// Peering to one side, a hand shading the eyes.
+Joints Looking(float) {
+  Joints s;
+  s.headTurn = 50.f;
+  s.headNod = -10.f;
+  s.armForward[kRight] = 140.f;
+  s.armOutward[kRight] = 30.f;
+  return s;
+}
 
-// Animator pose names (the game's animation vocabulary) and the stance that shows each.
-constexpr PoseEntry kPoses[] = {
-    {"Idle", Standing},
-    {"Move", Walking},
-    {"Crouch", Crouching},
-    {"CombPlay", Crouching},
-    {"CombPlayFail", Crouching},
-    {"FallBack", FallingBack},
-    {"FallBackDown", FallingBack},
-    {"FallBackLevelStair", FallingBack},
-    {"OpleuxaHit", FallingBack},
-    {"BananaSlip", FallingBack},
-    {"Dying", Dying},
-    {"Suicide", Dying},
-    {"FallLeftLevelStair", FallingSideways},
-    {"ChickenDance", ChickenDancing},
-    {"Aiming", Aiming},
-    {"AimingLook", Aiming},
-    {"ShootGuardian", Aiming},
-    {"2PistolShootSide", ShootingSideways},
-    {"Push", Pushing},
-    {"PushButton", PushingButton},
-    {"Pull", Pulling},
-    {"Capture", ArmsUp},
-    {"Rope", ArmsUp},
-    {"ElectricShock", Shocked},
-    {"Opleuxa", Slapping},
-    {"JumpFwd", Jumping},
-    {"Pose1", ArmsUp},
-    {"Pose2", HandsOnHips},
-};
+Joints Kicking(float time) {
+  Joints s;
+  const float swing = std::sin(glm::pi<float>() * std::clamp(time / 0.6f, 0.f, 1.f));
+  s.thighForward[kRight] = 80.f * swing;
+  s.lean = -15.f * swing;
+  SetArms(s, 20.f, 30.f);
+  return s;
+}
 
-Stance StanceFor(std::string_view pose, float time) {
-  for (const PoseEntry& entry : kPoses) {
-    if (entry.name == pose) return entry.stance(time);
+Joints Slumping(float time) {
+  Joints s;
+  const float sag = Progress(time, 0.8f);
+  SetLegs(s, 30.f * sag, 60.f * sag);
+  s.lean = 50.f * sag;
+  s.headNod = 40.f * sag;
+  SetArms(s, 10.f, 8.f);
+  return s;
+}
+
+Joints Diving(float) {
+  Joints s;
+  s.lean = 70.f;
+  SetArms(s, 160.f, 5.f);
+  s.thighForward[kLeft] = -30.f;
+  s.thighForward[kRight] = -10.f;
+  return s;
+}
+
+Joints Running(float time) {
+  Joints s = Striding(time, 2.4f, 45.f);
+  s.lean = 15.f;
+  return s;
+}
+
+Joints JointsFor(Stance stance, float time) {
+  switch (stance) {
+    case Stance::Idle:
+      return {};
+    case Stance::Walk:
+      return Striding(time, 1.6f, 30.f);
+    case Stance::Run:
+      return Running(time);
+    case Stance::Crouch:
+      return Crouching(time);
+    case Stance::Look:
+      return Looking(time);
+    case Stance::Aim:
+      return Aiming(time);
+    case Stance::ArmsOut:
+      return ArmsOut(time);
+    case Stance::ArmsUp:
+      return ArmsUp(time);
+    case Stance::HandsOnHips:
+      return HandsOnHips(time);
+    case Stance::Dance:
+      return Dancing(time);
+    case Stance::Push:
+      return Pushing(time);
+    case Stance::Press:
+      return Pressing(time);
+    case Stance::Pull:
+      return Pulling(time);
+    case Stance::Slap:
+      return Slapping(time);
+    case Stance::Kick:
+      return Kicking(time);
+    case Stance::Jump:
+      return Jumping(time);
+    case Stance::Shake:
+      return Shaking(time);
+    case Stance::Slump:
+      return Slumping(time);
+    case Stance::Dive:
+      return Diving(time);
+    case Stance::FallBack:
+      return FallingBack(time);
+    case Stance::FallSide:
+      return FallingSideways(time);
+    case Stance::Collapse:
+      return Collapsing(time);
   }
-  return Standing(time);
+  return {};
 }
 
 glm::mat4 RotateX(const glm::mat4& m, float degrees) { return glm::rotate(m, glm::radians(degrees), {1.f, 0.f, 0.f}); }
@@ -260,8 +310,8 @@ float LegReach(float thighForward, float kneeBend) {
 
 }  // namespace
 
-BodyParts PoseBody(std::string_view pose, float time) {
-  const Stance s = StanceFor(pose, time);
+BodyParts PoseBody(Stance stance, float time) {
+  const Joints s = JointsFor(stance, time);
   const float hipHeight = std::max(LegReach(s.thighForward[kLeft], s.kneeBend[kLeft]),
                                    LegReach(s.thighForward[kRight], s.kneeBend[kRight]));
 
@@ -274,7 +324,8 @@ BodyParts PoseBody(std::string_view pose, float time) {
   BodyParts parts{};
   parts[kTorso] = {MeshKind::Box, glm::scale(glm::translate(torso, {0.f, kTorsoSize.y * 0.5f, 0.f}), kTorsoSize),
                    PartShade::Body};
-  const glm::mat4 head = RotateX(glm::translate(torso, {0.f, kTorsoSize.y + kHeadDiameter * 0.55f, 0.f}), s.headNod);
+  const glm::mat4 neck = glm::translate(torso, {0.f, kTorsoSize.y + kHeadDiameter * 0.55f, 0.f});
+  const glm::mat4 head = RotateX(glm::rotate(neck, glm::radians(s.headTurn), {0.f, 1.f, 0.f}), s.headNod);
   parts[kHead] = {MeshKind::Sphere, glm::scale(head, glm::vec3{kHeadDiameter}), PartShade::Head};
   // A nose, so that which way a body faces reads from any side.
   parts[kFace] = {MeshKind::Box, glm::scale(glm::translate(head, {0.f, 0.f, kHeadDiameter * 0.48f}), glm::vec3{0.06f}),

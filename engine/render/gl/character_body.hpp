@@ -1,10 +1,10 @@
 #pragma once
-// A person made of primitives and posed by animator pose name, so that what a character is
-// doing (walking, crouching, lying dead, dancing, aiming...) reads at a glance.
+// A person made of primitives and posed by stance, so that what a character is doing
+// (walking, crouching, lying dead, dancing, aiming...) reads at a glance.
 #include <array>
 #include <glm/glm.hpp>
-#include <string_view>
 
+#include "engine/animation/stance.hpp"
 #include "engine/render/gl/frame_desc.hpp"
 
 namespace engine::gl {
@@ -27,8 +27,8 @@ using BodyParts = std::array<BodyPart, kBodyPartCount>;
 // Every pose stays inside this half size around the model origin (lying down included).
 inline constexpr glm::vec3 kCharacterHalfExtents{1.9f, 1.9f, 1.9f};
 
-// The parts in the named pose after `time` seconds in it. An unknown name stands.
-BodyParts PoseBody(std::string_view pose, float time);
+// The parts in the stance after `time` seconds in it.
+BodyParts PoseBody(Stance stance, float time);
 
 // The colour of a part for a character of colour `color`.
 glm::vec4 ShadePart(PartShade shade, glm::vec4 color);

@@ -45,9 +45,10 @@ struct MeshDraw {
 };
 
 // A person built from primitives, feet at the model origin, facing +Z, 1.8 units tall at scale 1.
-// `pose` is an animator pose name ("Idle", "Move", "Crouch", "Dying", ...); an unknown name
-// stands. `poseTime` is the seconds spent in the pose: it swings the limbs of walking and
-// dancing and plays falls through to lying.
+// `pose` names a stance (engine/animation/stance.hpp: "idle", "walk", "crouch", "collapse", ...);
+// controllers are checked against the same names at load, and a name outside them stands.
+// `poseTime` is the seconds spent in the pose: it swings the limbs of walking and dancing and
+// plays falls through to lying.
 struct CharacterDraw {
   glm::mat4 model{1.f};
   glm::vec4 color{1.f};

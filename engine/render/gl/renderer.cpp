@@ -14,6 +14,7 @@
 #include "engine/render/gl/gpu_mesh.hpp"
 #include "engine/render/gl/render_target.hpp"
 #include "engine/render/gl/shader_program.hpp"
+#include "engine/render/gl/shader_sources.hpp"
 #include "engine/render/gl/shadow_map.hpp"
 #include "engine/render/gl/sprite_batch.hpp"
 #include "engine/render/gl/texture_cache.hpp"
@@ -27,96 +28,6 @@ constexpr int kDotSize = 64;
 constexpr MeshKind kMeshKinds[] = {MeshKind::Box,      MeshKind::Sphere, MeshKind::Capsule,
                                    MeshKind::Cylinder, MeshKind::Plane,  MeshKind::Quad};
 constexpr int kMeshKindCount = static_cast<int>(std::size(kMeshKinds));
-
-const char* const kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vLightPosition;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorldPosition = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vUv = aUv;
-  vLightPosition = uLightViewProjection * world;
-  gl_Position = uViewProjection * world;
-}
-)";
-
-// Both faces of every triangle are drawn; the normal is turned to the side the camera sees,
-// which keeps lighting right whatever the handedness of the model matrices.
-const char* const kLitFragment = R"(#version 330 core
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vLightPosition;
-uniform vec4 uColor;
-uniform sampler2D uTexture;
-uniform bool uTextured;
-uniform sampler2DShadow uShadowMap;
-uniform bool uShadows;
-uniform vec3 uToLight;
-uniform float uAmbient;
-uniform vec3 uCameraPosition;
-out vec4 fragColor;
-
-float Sunlit() {
-  if (!uShadows) return 1.0;
-  vec3 p = vLightPosition.xyz / vLightPosition.w * 0.5 + 0.5;
-  if (p.z > 1.0) return 1.0;
-  p.z -= 0.0005;
-  return texture(uShadowMap, p);
-}
-
-void main() {
-  vec3 normal = normalize(vNormal);
-  if (dot(normal, uCameraPosition - vWorldPosition) < 0.0) normal = -normal;
-  float diffuse = max(dot(normal, uToLight), 0.0);
-  float light = uAmbient + (1.0 - uAmbient) * diffuse * (diffuse > 0.0 ? Sunlit() : 1.0);
-  vec4 base = uTextured ? uColor * texture(uTexture, vUv) : uColor;
-  fragColor = vec4(base.rgb * light, base.a);
-}
-)";
-
-const char* const kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
-)";
-
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-const char* const kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* const kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTexture, vUv); }
-)";
 
 struct Solid {
   MeshKind mesh;
@@ -339,7 +250,6 @@ bool Renderer::Draw(const FrameDesc& frame, int widthPx, int heightPx) {
     error_ = "the renderer was not initialised";
     return false;
   }
-  MeasureFrameTime();
   if (!gl_->target.Resize(widthPx, heightPx, error_)) return false;
   const glm::mat4 viewProjection = frame.projection * frame.view;
   DrawSolids(frame, viewProjection);
@@ -357,7 +267,8 @@ void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjectio
     if (mesh.castsShadow) casters.Add(mesh.model, PrimitiveHalfExtents(mesh.mesh));
   }
   for (const CharacterDraw& character : frame.characters) {
-    for (const BodyPart& part : PoseBody(character.pose, character.poseTime)) {
+    const Stance stance = StanceNamed(character.pose).value_or(Stance::Idle);
+    for (const BodyPart& part : PoseBody(stance, character.poseTime)) {
       r.solids.push_back({part.mesh, character.model * part.local, ShadePart(part.shade, character.color), 0, true});
     }
     casters.Add(character.model, kCharacterHalfExtents);
@@ -462,32 +373,7 @@ void Renderer::DrawUi(const FrameDesc& frame, int widthPx, int heightPx) {
       r.AddUiText(std::get<UiText>(item));
     }
   }
-  if (frameTimeShown_) DrawFrameTime(widthPx, heightPx);
   r.sprites.Flush();
-}
-
-void Renderer::MeasureFrameTime() {
-  const auto now = std::chrono::steady_clock::now();
-  if (lastDraw_ != std::chrono::steady_clock::time_point{}) {
-    const float seconds = std::chrono::duration<float>(now - lastDraw_).count();
-    // Smoothed so the readout can be read while it changes.
-    frameSeconds_ = frameSeconds_ > 0.f ? frameSeconds_ + (seconds - frameSeconds_) * 0.1f : seconds;
-  }
-  lastDraw_ = now;
-}
-
-void Renderer::DrawFrameTime(int widthPx, int heightPx) {
-  Resources& r = *gl_;
-  char text[48];
-  const float fps = frameSeconds_ > 0.f ? 1.f / frameSeconds_ : 0.f;
-  std::snprintf(text, sizeof text, "%.1f ms  %.0f fps", frameSeconds_ * 1000.f, fps);
-  const float fontPx = std::max(14.f, static_cast<float>(std::min(widthPx, heightPx)) / 36.f);
-  const glm::vec2 size = r.font.Measure(text, r.font.ScaleForFontPx(fontPx));
-  const float margin = fontPx * 0.4f;
-  const float top = static_cast<float>(heightPx);
-  r.AddUiQuad(
-      {0.f, top - size.y - margin * 2.f, size.x + margin * 2.f, size.y + margin * 2.f, 0.f, {0.f, 0.f, 0.f, 0.6f}});
-  r.AddUiText({text, margin, top - size.y - margin, size.x, size.y, fontPx, {1.f, 1.f, 0.4f, 1.f}});
 }
 
 void Renderer::Present(int windowWidthPx, int windowHeightPx) const {

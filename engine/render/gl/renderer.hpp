@@ -5,7 +5,6 @@
 // ReadPixels reads it back for screenshots, so both show the same picture.
 //
 // Needs a current context (GlContext) from Init to destruction: destroy the renderer first.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,10 +37,6 @@ class Renderer {
   int frameWidth() const;
   int frameHeight() const;
 
-  // The frame-time readout in the top left corner (the F3 toggle).
-  void SetFrameTimeShown(bool shown) { frameTimeShown_ = shown; }
-  bool frameTimeShown() const { return frameTimeShown_; }
-
   // The size in pixels that UiText of this font size takes; wraps at wrapWidthPx when above 0.
   glm::vec2 MeasureText(std::string_view text, float fontPx, float wrapWidthPx = 0.f) const;
   // Drops every uploaded image; the next frames upload what they use again (a scene change).
@@ -53,14 +48,9 @@ class Renderer {
   void DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjection);
   void DrawSprites3D(const FrameDesc& frame, const glm::mat4& viewProjection);
   void DrawUi(const FrameDesc& frame, int widthPx, int heightPx);
-  void DrawFrameTime(int widthPx, int heightPx);
-  void MeasureFrameTime();
 
   std::unique_ptr<Resources> gl_;
   std::string error_;
-  bool frameTimeShown_ = false;
-  std::chrono::steady_clock::time_point lastDraw_{};
-  float frameSeconds_ = 0.f;
 };
 
 }  // namespace engine::gl

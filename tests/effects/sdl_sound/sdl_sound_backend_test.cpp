@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/effects/sdl_sound/sound_synth.hpp"
+#include "engine/effects/sdl_sound/sound_book.hpp"
 
 namespace engine {
 namespace {
@@ -37,13 +37,24 @@ class ScopedEnv {
 
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-float LengthOf(std::string_view name) { return static_cast<float>(SynthesiseSound(name).size()) / kSynthSampleRate; }
+// A small book of its own, so these tests hold whatever the game's sounds are.
+const SoundBook kSounds = {
+    {"shot", {0.3f, {SoundLayer{.kind = SoundLayer::Kind::Noise, .level = 2.f, .decay = 10.f}}}},
+    {"win", {0.8f, {SoundLayer{.fromHz = 523.f, .toHz = 1046.f}}}},
+    {"click", {0.05f, {SoundLayer{.fromHz = 2000.f, .toHz = 2000.f}}}},
+};
+
+float LengthOf(std::string_view name) {
+  for (const auto& [n, recipe] : kSounds)
+    if (n == name) return static_cast<float>(Synthesise(recipe).size()) / kSynthSampleRate;
+  return 0.f;
+}
 
 TEST(SdlSoundBackend, WithNoDeviceItPlaysSilentlyAndSaysSoOnce) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   testing::internal::CaptureStderr();
   {
-    SdlSoundBackend sound;
+    SdlSoundBackend sound(kSounds);
     EXPECT_FALSE(sound.audible());
     EXPECT_NEAR(sound.Play("shot", 1.f), LengthOf("shot"), 1e-4f);
     EXPECT_NEAR(sound.Play("win", 0.5f), LengthOf("win"), 1e-4f);
@@ -57,7 +68,7 @@ TEST(SdlSoundBackend, UnknownNamesPlayNothingAndAreReportedOnce) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   testing::internal::CaptureStderr();
   {
-    SdlSoundBackend sound;
+    SdlSoundBackend sound(kSounds);
     EXPECT_EQ(sound.driver(), "dummy");
     EXPECT_EQ(sound.Play("kazoo", 1.f), 0.f);
     EXPECT_EQ(sound.Play("kazoo", 1.f), 0.f);
@@ -74,7 +85,7 @@ TEST(SdlSoundBackend, PlayedSoundsReachTheMixedOutput) {
   std::filesystem::remove(path);
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", path.string());
-  SdlSoundBackend sound;
+  SdlSoundBackend sound(kSounds);
   ASSERT_EQ(sound.driver(), "disk");
   sound.Play("shot", 1.f);
 
