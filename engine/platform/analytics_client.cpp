@@ -1,6 +1,7 @@
 #include "engine/platform/analytics_client.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,6 @@ namespace engine {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-AnalyticsClient* sharedClient = nullptr;
 
 std::string LocalTimestamp(Clock::TimePoint when) {
   const auto whole = std::chrono::floor<std::chrono::seconds>(when);
@@ -50,13 +49,20 @@ std::string AppendLine(int fd, const std::string& line) {
   return "the file took only part of a line (disk full or file too large)";
 }
 
+// A crash in the middle of a write can leave the last line without its end; the next event
+// must not be glued onto it.
+bool EndsMidLine(int fd) {
+  struct stat info {};
+  char last = '\n';
+  return ::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
+}
+
 }  // namespace
 
 AnalyticsClient::AnalyticsClient(std::filesystem::path outbox, const Clock& clock)
     : outbox_(std::move(outbox)), clock_(clock) {}
 
 AnalyticsClient::~AnalyticsClient() {
-  if (sharedClient == this) sharedClient = nullptr;
   try {
     WriteBuffered();
   } catch (const std::exception& error) {
@@ -81,24 +87,37 @@ void AnalyticsClient::Flush() {
     for (const Buffered& event : buffered_) names.push_back(event.name);
     observer_("send", buffered_.empty() ? std::string_view() : std::string_view(buffered_.back().name), names);
   }
-  WriteBuffered();
+  try {
+    WriteBuffered();
+    lastFailure_.clear();
+  } catch (const std::runtime_error& error) {
+    // An outbox that stays broken is reported once, not at every level transition.
+    if (error.what() == lastFailure_) return;
+    lastFailure_ = error.what();
+    throw;
+  }
 }
 
 void AnalyticsClient::WriteBuffered() {
   if (buffered_.empty()) return;
-  const int fd = ::open(outbox_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Not blocking: a FIFO (or a device) in the outbox's place must not stall the game.
+  const int fd = ::open(outbox_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0)
     throw std::runtime_error("analytics outbox " + outbox_.string() + ": cannot open it: " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("analytics outbox " + outbox_.string() + ": not a regular file");
+  }
+  std::string failure = EndsMidLine(fd) ? AppendLine(fd, "\n") : "";
   size_t written = 0;
-  std::string failure;
-  while (written < buffered_.size() && (failure = AppendLine(fd, buffered_[written].line)).empty()) ++written;
+  while (failure.empty() && written < buffered_.size()) {
+    failure = AppendLine(fd, buffered_[written].line);
+    if (failure.empty()) ++written;
+  }
   ::close(fd);
   buffered_.erase(buffered_.begin(), buffered_.begin() + static_cast<std::ptrdiff_t>(written));
   if (!failure.empty()) throw std::runtime_error("analytics outbox " + outbox_.string() + ": cannot write: " + failure);
 }
-
-AnalyticsClient* AnalyticsClient::Shared() { return sharedClient; }
-
-void AnalyticsClient::SetShared(AnalyticsClient* client) { sharedClient = client; }
 
 }  // namespace engine

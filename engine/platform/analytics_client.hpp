@@ -30,8 +30,7 @@ class AnalyticsClient {
       std::function<void(std::string_view kind, std::string_view eventName, const nlohmann::ordered_json& params)>;
 
   AnalyticsClient(std::filesystem::path outbox, const Clock& clock);
-  // Makes one last attempt to write what is still buffered (a failure is one line on stderr) and
-  // stops being the shared instance.
+  // Makes one last attempt to write what is still buffered (a failure is one line on stderr).
   virtual ~AnalyticsClient();
   AnalyticsClient(const AnalyticsClient&) = delete;
   AnalyticsClient& operator=(const AnalyticsClient&) = delete;
@@ -39,16 +38,13 @@ class AnalyticsClient {
   // Buffers the event, stamped with the clock's current local time.
   virtual void ReportEvent(std::string_view name, const Params& params);
   // Appends every buffered event to the outbox. A failure throws std::runtime_error naming the
-  // file and the reason; the events written so far stay written and the rest stay buffered.
+  // file and the reason; the events written so far stay written and the rest stay buffered. The
+  // same failure again leaves them buffered without throwing, until a flush gets through.
   virtual void Flush();
 
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
   const std::filesystem::path& outbox() const { return outbox_; }
   size_t bufferedCount() const { return buffered_.size(); }
-
-  // The instance the game reaches; not owned, null when none was set.
-  static AnalyticsClient* Shared();
-  static void SetShared(AnalyticsClient* client);
 
  private:
   struct Buffered {
@@ -62,6 +58,7 @@ class AnalyticsClient {
   const Clock& clock_;
   std::vector<Buffered> buffered_;
   Observer observer_;
+  std::string lastFailure_;  // of the last flush, "" once one got through
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -193,7 +194,7 @@ Attempt Attach(const fs::path& file) {
   Problem& problem = attempt.problem;
   if (rc != SQLITE_OK) problem = SqliteProblem(connection.db, rc);
   if (problem.ok()) sqlite3_busy_timeout(connection.db, kBusyTimeoutMs);
-  // Every write is its own transaction, and FULL makes it reach the disk before SetInt returns.
+  // Every write (or Transaction) is one transaction on disk, and FULL makes it durable when it ends.
   if (problem.ok()) problem = Execute(connection.db, "PRAGMA synchronous = FULL");
   if (problem.ok()) problem = CheckIntegrity(connection.db);
   if (problem.ok()) problem = EnsureSchema(connection.db);
@@ -250,16 +251,13 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenInMemory() {
 SettingsStore::SettingsStore(ErrorLog* log, std::unique_ptr<SettingsConnection> connection, Values values)
     : log_(log), connection_(std::move(connection)), values_(std::move(values)) {}
 
-namespace {
-SettingsStore* sharedStore = nullptr;
-}  // namespace
+SettingsStore::~SettingsStore() = default;
 
-SettingsStore::~SettingsStore() {
-  if (sharedStore == this) sharedStore = nullptr;
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store) { ++store_.openTransactions_; }
+
+SettingsStore::Transaction::~Transaction() {
+  if (--store_.openTransactions_ == 0) store_.SaveUnsaved();
 }
-
-SettingsStore* SettingsStore::Shared() { return sharedStore; }
-void SettingsStore::SetShared(SettingsStore* store) { sharedStore = store; }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
   const auto found = values_.find(key);
@@ -276,27 +274,33 @@ void SettingsStore::SetInt(std::string_view key, int value) {
   } else {
     values_.emplace(std::string(key), value);
   }
-  if (connection_) {
-    unsaved_.emplace(key);
-    SaveUnsaved();
-  }
+  if (connection_ && std::find(unsaved_.begin(), unsaved_.end(), key) == unsaved_.end()) unsaved_.emplace_back(key);
+  if (openTransactions_ == 0) SaveUnsaved();
   if (observer_) observer_(key, value);
 }
 
-// Writes every value the disk has not taken yet, oldest failures included, so a store that was
-// briefly locked or full catches up with the session at the next write.
+// Writes every value the disk has not taken yet in one transaction, oldest failures included, so
+// a store that was briefly locked or full catches up with the session at the next write, and a
+// crash leaves all of them on disk or none.
 void SettingsStore::SaveUnsaved() {
-  while (!unsaved_.empty()) {
-    const std::string& key = *unsaved_.begin();
-    const int rc = WriteValue(connection_->write, key, values_.find(key)->second);
-    if (rc != SQLITE_DONE) {
-      if (reportedWriteErrors_.insert(rc & 0xff).second) {
-        Report(log_, "settings store " + connection_->file.string() + ": cannot save \"" + key +
-                         "\": " + SqliteProblem(connection_->db, rc).reason + "; keeping it for this session");
-      }
-      return;
-    }
-    unsaved_.erase(unsaved_.begin());
+  if (!connection_ || unsaved_.empty()) return;
+  sqlite3* db = connection_->db;
+  const std::string* failedKey = &unsaved_.front();
+  Problem problem = Execute(db, "BEGIN IMMEDIATE");
+  for (auto key = unsaved_.begin(); problem.ok() && key != unsaved_.end(); ++key) {
+    failedKey = &*key;
+    const int rc = WriteValue(connection_->write, *key, values_.find(*key)->second);
+    if (rc != SQLITE_DONE) problem = SqliteProblem(db, rc);
+  }
+  if (problem.ok()) problem = Execute(db, "COMMIT");
+  if (problem.ok()) {
+    unsaved_.clear();
+    return;
+  }
+  if (!sqlite3_get_autocommit(db)) Execute(db, "ROLLBACK");
+  if (reportedWriteErrors_.insert(problem.code & 0xff).second) {
+    Report(log_, "settings store " + connection_->file.string() + ": cannot save \"" + *failedKey +
+                     "\": " + problem.reason + "; keeping it for this session");
   }
 }
 

@@ -18,7 +18,8 @@ struct SettingsConnection;  // the open database and its prepared write
 //
 // Every value is held in memory as well: reads never touch the disk, and a write that the disk
 // refuses keeps its value for the rest of the session (and is tried again with the next write).
-// Each write is its own transaction with synchronous=FULL, so it is durable when SetInt returns.
+// Each write is its own transaction with synchronous=FULL, so it is durable when SetInt returns;
+// writes that belong together go in one Transaction, so a crash keeps all of them or none.
 //
 // A store that cannot be used (not a database, corrupt, another schema, unreadable) is moved aside
 // as settings.db.broken-<UTC time> and play goes on from defaults in a fresh one; a store that
@@ -29,6 +30,19 @@ class SettingsStore {
   static constexpr std::string_view kFileName = "settings.db";
 
   using WriteObserver = std::function<void(std::string_view key, int value)>;
+
+  // Gathers the SetInt calls made while it lives into one transaction on disk, written when the
+  // outermost one ends; each value still takes effect in memory (and reaches the observer) at once.
+  class Transaction {
+   public:
+    explicit Transaction(SettingsStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    SettingsStore& store_;
+  };
 
   // `log` receives the store's problems and must outlive it; null sends them to stderr.
   static std::unique_ptr<SettingsStore> Open(const std::filesystem::path& dataDir, ErrorLog* log);
@@ -51,10 +65,6 @@ class SettingsStore {
   // False when play runs from memory only (no usable file).
   bool persistent() const { return connection_ != nullptr; }
 
-  // The store the game reads its progress from; not owned, null when none was set.
-  static SettingsStore* Shared();
-  static void SetShared(SettingsStore* store);
-
  private:
   using Values = std::map<std::string, int, std::less<>>;
 
@@ -65,7 +75,8 @@ class SettingsStore {
   ErrorLog* log_ = nullptr;
   std::unique_ptr<SettingsConnection> connection_;
   Values values_;
-  std::set<std::string> unsaved_;  // written in memory, not yet taken by the disk
+  std::vector<std::string> unsaved_;  // written in memory, not yet taken by the disk; in write order
+  int openTransactions_ = 0;
   std::set<int> reportedWriteErrors_;
   WriteObserver observer_;
 };

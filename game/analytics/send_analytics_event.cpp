@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/core/log.hpp"
+#include "engine/core/world.hpp"
 #include "engine/platform/analytics_client.hpp"
+#include "engine/platform/platform_services.hpp"
 
 namespace Analytics {
 
@@ -17,19 +18,19 @@ Params StartParams(const std::string& levelName, int levelNumber, int loopCount,
           {"level_type", "default"},     {"game_mode", "default"}};
 }
 
-engine::AnalyticsClient& Client() {
-  engine::AnalyticsClient* client = engine::AnalyticsClient::Shared();
+engine::AnalyticsClient& Client(const engine::World& world) {
+  engine::AnalyticsClient* client = engine::PlatformServices::AnalyticsOf(world);
   if (!client) throw std::runtime_error("analytics: no analytics client");
   return *client;
 }
 
-void Report(engine::ErrorLog& log, const char* event, const Params& params) {
+void Report(engine::World& world, const char* event, const Params& params) {
   try {
-    engine::AnalyticsClient& client = Client();
+    engine::AnalyticsClient& client = Client(world);
     client.ReportEvent(event, params);
     client.Flush();
   } catch (const std::exception& e) {
-    log.Error(e.what());
+    world.log().Error(e.what());
   }
 }
 
@@ -47,12 +48,12 @@ const char* SendAnalyticsEvent::ResultName(LevelFinishResult result) {
   return "Leave";
 }
 
-void SendAnalyticsEvent::SendLevelStart(engine::ErrorLog& log, const std::string& levelName, int levelNumber,
+void SendAnalyticsEvent::SendLevelStart(engine::World& world, const std::string& levelName, int levelNumber,
                                         int loopCount, int totalPlays) {
-  Report(log, "level_start", StartParams(levelName, levelNumber, loopCount, totalPlays));
+  Report(world, "level_start", StartParams(levelName, levelNumber, loopCount, totalPlays));
 }
 
-void SendAnalyticsEvent::SendLevelEnd(engine::ErrorLog& log, const std::string& levelName, int levelNumber,
+void SendAnalyticsEvent::SendLevelEnd(engine::World& world, const std::string& levelName, int levelNumber,
                                       int loopCount, int totalPlays, int secondsOnLevel,
                                       LevelFinishResult finishResult) {
   Params params = StartParams(levelName, levelNumber, loopCount, totalPlays);
@@ -60,7 +61,7 @@ void SendAnalyticsEvent::SendLevelEnd(engine::ErrorLog& log, const std::string& 
   params.emplace_back("time", secondsOnLevel);
   params.emplace_back("progress", 100);
   params.emplace_back("continue", 0);
-  Report(log, "level_finish", params);
+  Report(world, "level_finish", params);
 }
 
 }  // namespace Analytics

@@ -3,7 +3,7 @@
 #include <string>
 
 namespace engine {
-class ErrorLog;
+class World;
 }
 
 namespace Analytics {
@@ -12,11 +12,11 @@ class SendAnalyticsEvent {
  public:
   enum class LevelFinishResult : int32_t { Win = 0, Lose = 1, Leave = 2 };
 
-  // Each reports its event through the shared analytics client and asks it to send at once.
-  // Neither throws: any failure is written to `log` and the report is dropped.
-  static void SendLevelStart(engine::ErrorLog& log, const std::string& levelName, int levelNumber, int loopCount,
+  // Each reports its event through the world's analytics client and asks it to send at once.
+  // Neither throws: any failure is written to the world's error log and the report is dropped.
+  static void SendLevelStart(engine::World& world, const std::string& levelName, int levelNumber, int loopCount,
                              int totalPlays);
-  static void SendLevelEnd(engine::ErrorLog& log, const std::string& levelName, int levelNumber, int loopCount,
+  static void SendLevelEnd(engine::World& world, const std::string& levelName, int levelNumber, int loopCount,
                            int totalPlays, int secondsOnLevel, LevelFinishResult finishResult);
 
   static const char* ResultName(LevelFinishResult result);

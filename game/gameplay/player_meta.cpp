@@ -1,5 +1,6 @@
 #include "game/gameplay/player_meta.hpp"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -28,15 +29,17 @@ PlayerMeta& PlayerMeta::Current() {
   return *meta;
 }
 
-int PlayerMeta::Coins() const { return Store().GetInt(ProgressKeys::kCoins, 0); }
+int PlayerMeta::Coins() const { return Store(world()).GetInt(ProgressKeys::kCoins, 0); }
 
 void PlayerMeta::SetCoins(int coins) {
-  Store().SetInt(ProgressKeys::kCoins, coins);
-  if (object().Traced()) world().trace().Emit("coins", object().id(), {{"value", coins}});
+  // What the balance changed by: the award, for AddCoins (wide, so no difference overflows).
+  const int64_t amount = int64_t{coins} - Coins();
+  Store(world()).SetInt(ProgressKeys::kCoins, coins);
+  if (object().Traced()) world().trace().Emit("coins", object().id(), {{"value", coins}, {"amount", amount}});
   ShowCoins(coins);
 }
 
-void PlayerMeta::AddCoins(int coins) { SetCoins(coins + Coins()); }
+void PlayerMeta::AddCoins(int coins) { SetCoins(SaturatingAdd(coins, Coins())); }
 
 void PlayerMeta::SaveLevelStartTime() { LevelStartTime = world().clock().Now(); }
 

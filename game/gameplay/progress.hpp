@@ -1,5 +1,6 @@
 #pragma once
-// The stored progress: keys of the settings store and the seconds spent on a level.
+// The stored progress: keys of the settings store, the seconds spent on a level, and the guards
+// that keep damaged or extreme stored values playable.
 #include <string_view>
 
 namespace engine {
@@ -22,8 +23,16 @@ inline constexpr std::string_view kCoins = "Coins";
 // Scene-list index of the first level (0 is the boot scene, 1 the intro).
 inline constexpr int kFirstLevelIndex = 2;
 
-// The process's settings store; throws std::runtime_error when the platform set none.
-engine::SettingsStore& Store();
+// The settings store linked to `world`; throws std::runtime_error when none is.
+engine::SettingsStore& Store(const engine::World& world);
+
+// The stored "LevelIndex" held to the levels of the scene list, so that a damaged or stale value
+// never strands the player on a scene that does not exist (or on the boot scene). A value it
+// has to move is one line in the error log.
+int StoredLevelIndex(engine::World& world);
+
+// a + b held at the ends of int: coins and counters stay at the limit instead of wrapping.
+int SaturatingAdd(int a, int b);
 
 // Whole seconds since the scene's PlayerMeta recorded the level start (0 when it did not);
 // throws std::runtime_error when the scene holds no PlayerMeta.

@@ -46,16 +46,18 @@ void SelectLevel::SetUpButton(engine::Object& button, int sceneIndex) {
 }
 
 void SelectLevel::LoadTargetScene(int index) {
-  engine::SettingsStore& store = Gameplay::Store();
   engine::World& w = world();
+  engine::SettingsStore& store = Gameplay::Store(w);
+  // The jump's play count and level go to disk together or not at all.
+  engine::SettingsStore::Transaction transition(store);
   if (Gameplay::PlayerMeta::Current().LevelStartTime) {
     try {
       const int totalPlays = store.GetInt(Keys::kTotalPlays, 0);
       const int loopCount = store.GetInt(Keys::kLoopCount, 0);
       const int seconds = Gameplay::SecondsOnLevel(w);
-      store.SetInt(Keys::kTotalPlays, totalPlays + 1);
-      SendAnalyticsEvent::SendLevelEnd(w.log(), w.sceneName(), totalPlays, loopCount + 1, totalPlays, seconds,
-                                       SendAnalyticsEvent::LevelFinishResult::Leave);
+      store.SetInt(Keys::kTotalPlays, Gameplay::SaturatingAdd(totalPlays, 1));
+      SendAnalyticsEvent::SendLevelEnd(w, w.sceneName(), totalPlays, Gameplay::SaturatingAdd(loopCount, 1), totalPlays,
+                                       seconds, SendAnalyticsEvent::LevelFinishResult::Leave);
     } catch (const std::exception& e) {
       w.log().Error(e.what());
     }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -239,5 +241,81 @@ TEST_F(AnalyticsClientTest, EventsStillBufferedAtShutdownAreWritten) {
   }
   EXPECT_EQ(OutboxEvents(), std::vector<std::string>{"level_finish"});
 }
+
+TEST_F(AnalyticsClientTest, ALastLineCutOffByACrashGetsItsEndBeforeTheNextEvent) {
+  platform_test::WriteFile(Outbox(), "{\"time\": \"2026-12-23T11:59:59.000\", \"event\": \"lev");
+  client_.ReportEvent("level_start", {{"level_number", 1}});
+  client_.Flush();
+  client_.ReportEvent("level_finish", {});
+  client_.Flush();
+
+  const std::vector<std::string> lines = ReadLines(Outbox());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "{\"time\": \"2026-12-23T11:59:59.000\", \"event\": \"lev");
+  EXPECT_EQ(Json::parse(lines[1])["event"], "level_start");
+  EXPECT_EQ(Json::parse(lines[2])["event"], "level_finish");
+}
+
+struct BrokenOutbox {
+  const char* label;
+  void (*breakIt)(const fs::path& outbox);
+  const char* reason;
+};
+
+class BrokenOutboxTest : public AnalyticsClientTest, public ::testing::WithParamInterface<BrokenOutbox> {};
+
+TEST_P(BrokenOutboxTest, SaysSoOnceWithoutBlockingAndCatchesUpWhenItWorksAgain) {
+  const fs::path outbox = dir_ / "data" / "analytics.jsonl";
+  fs::create_directory(dir_ / "data");
+  AnalyticsClient client(outbox, clock_);
+  GetParam().breakIt(outbox);
+  // A flush that blocks ends the test program rather than hanging it.
+  alarm(10);
+
+  client.ReportEvent("first", {});
+  try {
+    client.Flush();
+    ADD_FAILURE() << "expected the first failing flush to throw";
+  } catch (const std::runtime_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(outbox.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+  }
+  client.ReportEvent("second", {});
+  EXPECT_NO_THROW(client.Flush()) << "the same failure again is not reported again";
+  EXPECT_NO_THROW(client.Flush());
+  EXPECT_EQ(client.bufferedCount(), 2u);
+
+  fs::remove_all(dir_ / "data");
+  fs::create_directory(dir_ / "data");
+  client.Flush();
+  EXPECT_EQ(client.bufferedCount(), 0u);
+  EXPECT_EQ(ReadLines(outbox).size(), 2u);
+
+  GetParam().breakIt(outbox);
+  client.ReportEvent("third", {});
+  EXPECT_THROW(client.Flush(), std::runtime_error) << "a failure after a working flush is news again";
+  alarm(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenOutboxTest,
+                         ::testing::Values(BrokenOutbox{"DataFolderGone",
+                                                        [](const fs::path& outbox) {
+                                                          fs::remove_all(outbox.parent_path());
+                                                        },
+                                                        "No such file or directory"},
+                                           BrokenOutbox{"FolderInItsPlace",
+                                                        [](const fs::path& outbox) {
+                                                          fs::remove(outbox);
+                                                          fs::create_directory(outbox);
+                                                        },
+                                                        "Is a directory"},
+                                           BrokenOutbox{"FifoInItsPlace",
+                                                        [](const fs::path& outbox) {
+                                                          fs::remove(outbox);
+                                                          ASSERT_EQ(mkfifo(outbox.c_str(), 0644), 0);
+                                                        },
+                                                        "not a regular file"}),
+                         [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace

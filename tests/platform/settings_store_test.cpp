@@ -297,4 +297,49 @@ TEST_F(SettingsStoreTest, WritesTheDiskRefusesAreKeptAndCatchUpLater) {
   EXPECT_EQ(observed, writes);
 }
 
+TEST_F(SettingsStoreTest, ATransactionReachesTheDiskWholeWhenTheOutermostOneEnds) {
+  auto store = Open();
+  std::vector<std::pair<std::string, int>> observed;
+  store->SetWriteObserver([&](std::string_view key, int value) { observed.emplace_back(key, value); });
+  RawDb disk(StoreFile());
+  {
+    SettingsStore::Transaction outer(*store);
+    store->SetInt("LoopCount", 2);
+    {
+      SettingsStore::Transaction inner(*store);
+      store->SetInt("LevelIndex", 2);
+    }
+    store->SetInt("LevelIndex", 3);
+    EXPECT_EQ(store->GetInt("LevelIndex", 0), 3) << "memory takes each write at once";
+    EXPECT_TRUE(disk.Rows().empty()) << "nothing is on disk before the outermost transaction ends";
+  }
+  EXPECT_EQ(disk.Rows(), (std::vector<std::pair<std::string, int64_t>>{{"LevelIndex", 3}, {"LoopCount", 2}}));
+  EXPECT_EQ(observed,
+            (std::vector<std::pair<std::string, int>>{{"LoopCount", 2}, {"LevelIndex", 2}, {"LevelIndex", 3}}));
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(SettingsStoreTest, ATransactionTheDiskRefusesLeavesNoneOfItsWritesAndCatchesUpLater) {
+  auto store = Open();
+  store->SetInt("TotalPlays", 1);
+  {
+    RawDb other(StoreFile());
+    other.Exec("BEGIN EXCLUSIVE");
+    {
+      SettingsStore::Transaction transition(*store);
+      store->SetInt("TotalPlays", 2);
+      store->SetInt("TotalNextLevel", 3);
+    }
+    other.Exec("ROLLBACK");
+    EXPECT_EQ(other.Rows(), (std::vector<std::pair<std::string, int64_t>>{{"TotalPlays", 1}}));
+  }
+  ASSERT_EQ(LogLines().size(), 1u);
+  EXPECT_NE(LogLines()[0].find("cannot save \"TotalPlays\""), std::string::npos) << LogLines()[0];
+
+  store->SetInt("Coins", 5);
+  store.reset();
+  EXPECT_EQ(Open()->All(),
+            (std::vector<std::pair<std::string, int>>{{"Coins", 5}, {"TotalNextLevel", 3}, {"TotalPlays", 2}}));
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ void EnabledByPrefs::Bind(engine::Registry& r) {
 }
 
 void EnabledByPrefs::Awake() {
-  if (!IsBlank(enabledByPrefs) && Store().GetInt(enabledByPrefs, 0) >= 1) object().SetActive(false);
+  if (!IsBlank(enabledByPrefs) && Store(world()).GetInt(enabledByPrefs, 0) >= 1) object().SetActive(false);
 }
 
 }  // namespace Gameplay::Interactions

@@ -31,38 +31,43 @@ void LoadNextLevel::Guarded(Step&& step) {
 }
 
 void LoadNextLevel::IntroCompleted() {
-  engine::SettingsStore& store = Store();
-  store.SetInt(Keys::kLevelIndex, kFirstLevelIndex);
-  store.SetInt(Keys::kTotalNextLevel, 1);
+  engine::SettingsStore& store = Store(world());
+  {
+    engine::SettingsStore::Transaction transition(store);
+    store.SetInt(Keys::kLevelIndex, kFirstLevelIndex);
+    store.SetInt(Keys::kTotalNextLevel, 1);
+  }
   world().RequestSceneLoad(kFirstLevelIndex);
 }
 
 void LoadNextLevel::NextLevel() {
-  engine::SettingsStore& store = Store();
   engine::World& w = world();
-  const int levelIndex = store.GetInt(Keys::kLevelIndex, kFirstLevelIndex);
+  engine::SettingsStore& store = Store(w);
+  const int levelIndex = StoredLevelIndex(w);
   const int totalPlays = store.GetInt(Keys::kTotalPlays, 0);
   const int levelNumber = store.GetInt(Keys::kTotalNextLevel, 1);
   const int loopCount = store.GetInt(Keys::kLoopCount, 0);
-  int loop = loopCount + 1;
+  int loop = SaturatingAdd(loopCount, 1);
 
   Guarded([&] {
     int seconds = SecondsOnLevel(w);
-    SendAnalyticsEvent::SendLevelEnd(w.log(), w.sceneName(), levelNumber, loop, totalPlays, seconds,
+    SendAnalyticsEvent::SendLevelEnd(w, w.sceneName(), levelNumber, loop, totalPlays, seconds,
                                      SendAnalyticsEvent::LevelFinishResult::Win);
   });
 
+  // A crash part way through must not leave the pass, the level and the counters out of step.
+  engine::SettingsStore::Transaction transition(store);
   const int count = w.sceneCount();
   int next;
   if (loop < 2) {
     next = levelIndex + 1;
     if (next >= count) {  // the last level of the first pass was just won
-      loop = loopCount + 2;
+      loop = SaturatingAdd(loopCount, 2);
       store.SetInt(Keys::kLoopCount, loop);
       next = kFirstLevelIndex;
     }
   } else {
-    next = ChooseRandomLevel(count);
+    next = ChooseRandomLevel(levelIndex, count);
   }
 
   store.SetInt(Keys::kLevelIndex, next);
@@ -70,15 +75,16 @@ void LoadNextLevel::NextLevel() {
   Movement::CharacterMovement::Locked = false;
 
   Guarded([&] {
-    store.SetInt(Keys::kTotalPlays, totalPlays + 1);
-    store.SetInt(Keys::kTotalNextLevel, levelNumber + 1);
-    SendAnalyticsEvent::SendLevelStart(w.log(), w.sceneNameAt(next), levelNumber + 1, loop, totalPlays + 1);
+    const int plays = SaturatingAdd(totalPlays, 1);
+    const int number = SaturatingAdd(levelNumber, 1);
+    store.SetInt(Keys::kTotalPlays, plays);
+    store.SetInt(Keys::kTotalNextLevel, number);
+    SendAnalyticsEvent::SendLevelStart(w, w.sceneNameAt(next), number, loop, plays);
   });
   w.RequestSceneLoad(next);
 }
 
-int LoadNextLevel::ChooseRandomLevel(int count) {
-  const int current = Store().GetInt(Keys::kLevelIndex, kFirstLevelIndex);
+int LoadNextLevel::ChooseRandomLevel(int current, int count) {
   int next = current;
   for (int draw = 0; draw < kMaxRandomDraws; ++draw) {
     next = world().random().Range(kFirstLevelIndex, count);
@@ -88,20 +94,20 @@ int LoadNextLevel::ChooseRandomLevel(int count) {
 }
 
 void LoadNextLevel::RestartLevel() {
-  engine::SettingsStore& store = Store();
   engine::World& w = world();
+  engine::SettingsStore& store = Store(w);
+  const int levelIndex = StoredLevelIndex(w);
   Guarded([&] {
     const int totalPlays = store.GetInt(Keys::kTotalPlays, 0);
-    const int loopCount = store.GetInt(Keys::kLoopCount, 0);
+    const int loop = SaturatingAdd(store.GetInt(Keys::kLoopCount, 0), 1);
     const int seconds = SecondsOnLevel(w);
-    store.SetInt(Keys::kTotalPlays, totalPlays + 1);
-    SendAnalyticsEvent::SendLevelEnd(w.log(), w.sceneName(), store.GetInt(Keys::kLevelIndex, kFirstLevelIndex),
-                                     loopCount + 1, totalPlays, seconds, SendAnalyticsEvent::LevelFinishResult::Lose);
-    SendAnalyticsEvent::SendLevelStart(w.log(), w.sceneName(), store.GetInt(Keys::kTotalNextLevel, 0), loopCount + 1,
-                                       totalPlays);
+    store.SetInt(Keys::kTotalPlays, SaturatingAdd(totalPlays, 1));
+    SendAnalyticsEvent::SendLevelEnd(w, w.sceneName(), levelIndex, loop, totalPlays, seconds,
+                                     SendAnalyticsEvent::LevelFinishResult::Lose);
+    SendAnalyticsEvent::SendLevelStart(w, w.sceneName(), store.GetInt(Keys::kTotalNextLevel, 0), loop, totalPlays);
   });
   Movement::CharacterMovement::Locked = false;
-  w.RequestSceneLoad(store.GetInt(Keys::kLevelIndex, kFirstLevelIndex));
+  w.RequestSceneLoad(levelIndex);
 }
 
 }  // namespace Gameplay::LevelScripts

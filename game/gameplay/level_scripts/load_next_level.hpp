@@ -22,7 +22,8 @@ class LoadNextLevel final : public engine::Component {
   static constexpr int kMaxRandomDraws = 250;
 
  private:
-  int ChooseRandomLevel(int count);
+  // A level other than `current`, unless every draw hits it.
+  int ChooseRandomLevel(int current, int count);
   // Runs `step`; an error is written to the error log and the transition goes on.
   template <class Step>
   void Guarded(Step&& step);

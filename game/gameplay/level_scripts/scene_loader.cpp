@@ -14,9 +14,9 @@ constexpr int kIntroScene = 1;
 void SceneLoader::Bind(engine::Registry& r) { r.Type<SceneLoader>(); }
 
 void SceneLoader::Start() {
-  engine::SettingsStore& store = Store();
+  engine::SettingsStore& store = Store(world());
   if (store.GetInt(ProgressKeys::kIntro, 0) > 0) {
-    world().RequestSceneLoad(store.GetInt(ProgressKeys::kLevelIndex, kFirstLevelIndex));
+    world().RequestSceneLoad(StoredLevelIndex(world()));
     return;
   }
   store.SetInt(ProgressKeys::kIntro, 1);
