@@ -3,6 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+
 namespace engine {
 
 // An ordered list of parameterless callbacks: entries bound in scene data, then any
@@ -11,20 +14,38 @@ class EventHook {
  public:
   using Callback = std::function<void()>;
 
-  void Add(Callback cb) { callbacks_.push_back(std::move(cb)); }
-  void Invoke() const {
-    // By index: a callback may append to this hook while it runs.
-    for (size_t i = 0; i < callbacks_.size(); ++i) {
-      Callback cb = callbacks_[i];
+  // For callbacks that guard their own targets, as scene-data entries do through Refs.
+  void Add(Callback cb) { entries_.push_back({std::move(cb), nullptr, false}); }
+  // Tied to `owner`: once it is destroyed the callback is skipped and dropped, so a
+  // callback that captures its component never runs on a dead one.
+  void Add(const Component* owner, Callback cb) {
+    entries_.push_back({std::move(cb), Ref<Component>(const_cast<Component*>(owner)), owner != nullptr});
+  }
+  void Invoke() {
+    ++invoking_;
+    // By index, on a copy: a callback may append to this hook while it runs.
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (OwnerGone(entries_[i])) continue;
+      Callback cb = entries_[i].callback;
       cb();
     }
+    // Not while an outer Invoke of this hook is still walking the list.
+    if (--invoking_ == 0) std::erase_if(entries_, OwnerGone);
   }
-  size_t size() const { return callbacks_.size(); }
-  bool empty() const { return callbacks_.empty(); }
-  void Clear() { callbacks_.clear(); }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void Clear() { entries_.clear(); }
 
  private:
-  std::vector<Callback> callbacks_;
+  struct Entry {
+    Callback callback;
+    Ref<Component> owner;
+    bool tied;
+  };
+  static bool OwnerGone(const Entry& e) { return e.tied && !e.owner; }
+
+  std::vector<Entry> entries_;
+  int invoking_ = 0;
 };
 
 }  // namespace engine

@@ -73,6 +73,25 @@ Quat LookRotation(Vec3 forward, Vec3 up) {
 
 Quat Slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, Clamp01(t)); }
 
+float Ease(float value, float target, float dt, float k) { return Lerp(value, target, dt * k); }
+Vec3 Ease(Vec3 value, Vec3 target, float dt, float k) { return Lerp(value, target, dt * k); }
+Quat Ease(Quat value, Quat target, float dt, float k) { return Slerp(value, target, dt * k); }
+
+bool EaseSettle(float& value, float target, float dt, float k) {
+  value = Ease(value, target, dt, k);
+  if (std::abs(target - value) >= kEaseSnap) return false;
+  value = target;
+  return true;
+}
+
+bool EaseSettle(Vec2& values, Vec2 targets, float dt, float k) {
+  values = {Ease(values.x, targets.x, dt, k), Ease(values.y, targets.y, dt, k)};
+  const Vec2 gap = glm::abs(targets - values);
+  if (gap.x >= kEaseSnap || gap.y >= kEaseSnap) return false;
+  values = targets;
+  return true;
+}
+
 Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
 Quat EulerToQuat(Vec3 degrees) {

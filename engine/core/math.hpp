@@ -42,7 +42,14 @@ Quat EulerToQuat(Vec3 degrees);
 // Inverse of EulerToQuat; each angle in [0, 360).
 Vec3 QuatToEuler(Quat q);
 Quat AngleAxis(float degrees, Vec3 axis);
-// Per-frame easing: value + (target - value) * clamp01(dt * k).
-inline float Ease(float value, float target, float dt, float k) { return Lerp(value, target, dt * k); }
+// Per-frame easing: value + (target - value) * clamp01(dt * k); a rotation slerps by that factor.
+float Ease(float value, float target, float dt, float k);
+Vec3 Ease(Vec3 value, Vec3 target, float dt, float k);
+Quat Ease(Quat value, Quat target, float dt, float k);
+// An easing that settles: once every eased value is closer than kEaseSnap to its target,
+// all snap to their targets exactly. True once settled, when the easing should stop.
+inline constexpr float kEaseSnap = 0.05f;
+bool EaseSettle(float& value, float target, float dt, float k);
+bool EaseSettle(Vec2& values, Vec2 targets, float dt, float k);
 
 }  // namespace engine

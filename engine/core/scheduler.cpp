@@ -11,7 +11,7 @@ constexpr double kDueEpsilon = 1e-6;
 bool HeapLater(const auto& a, const auto& b) { return a.due > b.due; }
 }  // namespace
 
-void Subscription::Stop() {
+void Subscription::Stop() const {
   if (scheduler_) scheduler_->Stop(index_, generation_);
 }
 
@@ -29,8 +29,11 @@ Subscription Scheduler::EveryFrame(const Component* owner, Callback cb) {
 Subscription Scheduler::NextFrame(const Component* owner, Callback cb) {
   return Start(Kind::NextFrame, 0, owner, std::move(cb));
 }
+Subscription Scheduler::EveryFrameUntil(const Component* owner, Step step) {
+  return Start(Kind::FrameUntil, 0, owner, nullptr, std::move(step));
+}
 
-Subscription Scheduler::Start(Kind kind, double delay, const Component* owner, Callback cb) {
+Subscription Scheduler::Start(Kind kind, double delay, const Component* owner, Callback cb, Step step) {
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -41,6 +44,7 @@ Subscription Scheduler::Start(Kind kind, double delay, const Component* owner, C
   }
   Entry& e = entries_[index];
   e.callback = std::move(cb);
+  e.step = std::move(step);
   e.tied = owner != nullptr;
   e.owner = Ref<Component>(const_cast<Component*>(owner));
   e.alive = true;
@@ -93,9 +97,14 @@ void Scheduler::Stop(uint32_t index, uint32_t generation) {
   if (inRun_) {
     freedDuringRun_.push_back(index);
   } else {
-    e.callback = nullptr;
+    Release(e);
     free_.push_back(index);
   }
+}
+
+void Scheduler::Release(Entry& e) {
+  e.callback = nullptr;
+  e.step = nullptr;
 }
 
 void Scheduler::Free(uint32_t index) { Stop(index, entries_[index].generation); }
@@ -153,21 +162,35 @@ void Scheduler::Run(double now, int64_t frame) {
       Free(index);
       continue;
     }
-    if (e.kind == Kind::NextFrame) {
-      Callback cb = std::move(e.callback);
-      Free(index);
-      cb();
-    } else {
-      e.callback();
-    }
+    RunStream(index);
   }
   inRun_ = false;
   for (uint32_t index : freedDuringRun_) {
-    entries_[index].callback = nullptr;
+    Release(entries_[index]);
     free_.push_back(index);
   }
   freedDuringRun_.clear();
   DropFinishedStreams();
+}
+
+void Scheduler::RunStream(uint32_t index) {
+  Entry& e = entries_[index];
+  switch (e.kind) {
+    case Kind::NextFrame: {
+      Callback cb = std::move(e.callback);
+      Free(index);
+      cb();
+      break;
+    }
+    case Kind::FrameUntil: {
+      uint32_t generation = e.generation;
+      // The step may have stopped its own stream; Stop ignores a stale generation.
+      if (!e.step()) Stop(index, generation);
+      break;
+    }
+    default:
+      e.callback();
+  }
 }
 
 void Scheduler::DropFinishedStreams() {

@@ -1,5 +1,6 @@
 #pragma once
-// The timer library: one-shot and repeating timers, every-frame and next-frame streams.
+// The timer library: one-shot and repeating timers, every-frame and next-frame streams, and
+// every-frame streams that end themselves.
 // A subscription tied to a component ends when the component's object is destroyed (or the
 // component alone: its callback would reach a dead component); disabling or deactivating
 // it does not end it.
@@ -20,7 +21,8 @@ class Scheduler;
 class Subscription {
  public:
   Subscription() = default;
-  void Stop();
+  // Const: a copy held by a callback stops the same subscription.
+  void Stop() const;
   // Still pending or running (not fired-and-done, stopped, or ended with its owner).
   bool IsActive() const;
   // Holds a subscription, even a finished one.
@@ -28,7 +30,8 @@ class Subscription {
 
  private:
   friend class Scheduler;
-  Subscription(Scheduler* s, uint32_t index, uint32_t generation) : scheduler_(s), index_(index), generation_(generation) {}
+  Subscription(Scheduler* s, uint32_t index, uint32_t generation)
+      : scheduler_(s), index_(index), generation_(generation) {}
   Scheduler* scheduler_ = nullptr;
   uint32_t index_ = 0;
   uint32_t generation_ = 0;
@@ -37,12 +40,16 @@ class Subscription {
 class Scheduler {
  public:
   using Callback = std::function<void()>;
+  // One frame of a stream that ends itself: false ends it.
+  using Step = std::function<bool()>;
 
   // `owner` ties the subscription to a component (null: untied).
   Subscription After(double delaySeconds, const Component* owner, Callback cb);
   Subscription Every(double periodSeconds, const Component* owner, Callback cb);
   Subscription EveryFrame(const Component* owner, Callback cb);
   Subscription NextFrame(const Component* owner, Callback cb);
+  // Like EveryFrame, until a step returns false (that step is its last).
+  Subscription EveryFrameUntil(const Component* owner, Step step);
 
   // The scheduler pass of a frame at scene time `now`: due timers in the order they
   // were started, then the frame streams in the order they were started. Timers and
@@ -52,14 +59,18 @@ class Scheduler {
   void PurgeDeadOwners();
 
   // Used by the current time when a timer is started.
-  void SetNow(double now, int64_t frame) { now_ = now; frame_ = frame; }
+  void SetNow(double now, int64_t frame) {
+    now_ = now;
+    frame_ = frame;
+  }
   size_t pendingCount() const { return liveCount_; }
 
  private:
   friend class Subscription;
-  enum class Kind : uint8_t { Once, Repeat, EveryFrame, NextFrame };
+  enum class Kind : uint8_t { Once, Repeat, EveryFrame, NextFrame, FrameUntil };
   struct Entry {
     Callback callback;
+    Step step;  // FrameUntil only
     Ref<Component> owner;
     bool tied = false;
     bool alive = false;
@@ -76,7 +87,9 @@ class Scheduler {
     uint32_t generation;
   };
 
-  Subscription Start(Kind kind, double delay, const Component* owner, Callback cb);
+  Subscription Start(Kind kind, double delay, const Component* owner, Callback cb, Step step = nullptr);
+  void RunStream(uint32_t index);
+  static void Release(Entry& e);
   void Stop(uint32_t index, uint32_t generation);
   bool IsLive(uint32_t index, uint32_t generation) const;
   bool OwnerGone(const Entry& e) const;

@@ -77,6 +77,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend class TriggerTracker;
   uint64_t serial_ = 0;
   uint32_t enableCount_ = 0;  // tells a re-enabled collider from its earlier stay in the world
   bool active_ = false;       // between OnEnable and OnDisable

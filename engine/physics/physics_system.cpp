@@ -7,8 +7,9 @@
 
 #include "engine/physics/bullet_math.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/overlap.hpp"
+#include "engine/physics/collision_user_data.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/trigger_tracker.hpp"
 
 namespace engine {
 
@@ -20,14 +21,9 @@ namespace {
 constexpr int kTriggerGroup = 64;
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-// User index of collision objects that count as moving for trigger pairs. Their user pointer
-// is the RigidBody they belong to or ride on (null for static ones).
-constexpr int kMovingObject = 1;
 // Fixed steps are due a hair early, so that float frame times do not lose a step to rounding.
 constexpr double kStepTolerance = 1e-6;
 constexpr float kMaxRayLength = 1e5f;
-// Room reserved up front so that steps do not grow the trigger lists one by one.
-constexpr size_t kTypicalOverlaps = 16;
 
 btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
@@ -35,8 +31,6 @@ btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), 
 btTransform OffsetOf(const Collider& c) {
   return btTransform(btQuaternion::getIdentity(), ToBt(c.center() * c.transform().lossyScale()));
 }
-
-Collider* ColliderOfShape(const btCollisionShape* shape) { return static_cast<Collider*>(shape->getUserPointer()); }
 
 // The collider a query hit: the object's shape, or for a body of several colliders its child.
 Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
@@ -48,10 +42,6 @@ Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
 
 float DampingFor(float drag) { return 1.f - std::exp(-drag); }
 
-bool SameBody(const btCollisionObject& a, const btCollisionObject& b) {
-  return a.getUserPointer() != nullptr && a.getUserPointer() == b.getUserPointer();
-}
-
 // Bullet's group and mask test, and no pairs between a body and the colliders riding on it.
 struct OwnBodyFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -60,42 +50,6 @@ struct OwnBodyFilter final : btOverlapFilterCallback {
     return collides && !SameBody(*static_cast<const btCollisionObject*>(a->m_clientObject),
                                  *static_cast<const btCollisionObject*>(b->m_clientObject));
   }
-};
-
-// Colliders overlapping one trigger, for pairs where either side moves. Each collider is met
-// once: it has its own collision object, or is one child of its body's shape.
-struct TriggerOverlaps final : btDbvt::ICollide {
-  TriggerOverlaps(const Object& owner, const btCollisionObject& triggerObject, std::vector<Collider*>& found)
-      : self(owner),
-        trigger(triggerObject),
-        triggerVolume(VolumeOf(*triggerObject.getCollisionShape(), triggerObject.getWorldTransform())),
-        triggerMoves(triggerObject.getUserIndex() == kMovingObject),
-        touching(found) {}
-
-  void Process(const btDbvtNode* leaf) override {
-    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-    const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (&other == &trigger || SameBody(trigger, other)) return;
-    if (!triggerMoves && other.getUserIndex() != kMovingObject) return;
-    const btCollisionShape& shape = *other.getCollisionShape();
-    if (!shape.isCompound()) return Test(shape, other.getWorldTransform());
-    const auto& compound = static_cast<const btCompoundShape&>(shape);
-    for (int i = 0; i < compound.getNumChildShapes(); ++i)
-      Test(*compound.getChildShape(i), other.getWorldTransform() * compound.getChildTransform(i));
-  }
-
-  void Test(const btCollisionShape& shape, const btTransform& pose) {
-    Collider* c = ColliderOfShape(&shape);
-    if (!c || !VolumesOverlap(triggerVolume, VolumeOf(shape, pose))) return;
-    // An object's trigger ignores its own colliders.
-    if (&c->object() != &self && c->TakesPart()) touching.push_back(c);
-  }
-
-  const Object& self;
-  const btCollisionObject& trigger;
-  Volume triggerVolume;
-  bool triggerMoves;
-  std::vector<Collider*>& touching;
 };
 
 // The nearest solid collider that does not contain the ray's start.
@@ -143,30 +97,6 @@ struct PhysicsSystem::ObjectEntry {
   uint64_t syncedChange = 0;
 };
 
-struct PhysicsSystem::TriggerState {
-  struct Overlap {
-    Ref<Collider> collider;
-    uint64_t serial;
-    uint32_t enableCount;
-  };
-  Ref<Collider> collider;
-  uint64_t serial;
-  btCollisionObject* object = nullptr;  // null once the trigger has left the world
-  std::vector<Overlap> inside;          // by serial
-  std::vector<Overlap> next;            // this step's, swapped in
-};
-
-struct PhysicsSystem::Scratch {
-  btNodeStack nodes;
-};
-
-struct PhysicsSystem::TriggerEvent {
-  enum class Kind { Enter, Stay, Exit };
-  Kind kind;
-  Ref<Collider> trigger;
-  Ref<Collider> other;
-};
-
 PhysicsSystem::PhysicsSystem(World& world)
     : world_(world),
       collisionConfig_(std::make_unique<btDefaultCollisionConfiguration>()),
@@ -174,7 +104,7 @@ PhysicsSystem::PhysicsSystem(World& world)
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
-      scratch_(std::make_unique<Scratch>()),
+      triggers_(std::make_unique<TriggerTracker>()),
       dynamicsWorld_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                                collisionConfig_.get())) {
   dynamicsWorld_->setGravity(ToBt(kGravity));
@@ -206,8 +136,8 @@ void PhysicsSystem::RunFixedStep() {
   WriteBackBodies();
   // Colliders riding on moved bodies (children of their objects) follow before triggers are read.
   SyncMovedTransforms();
-  UpdateTriggers();
-  DeliverTriggerEvents();
+  triggers_->Update(*broadphase_);
+  triggers_->Deliver(world_);
 }
 
 void PhysicsSystem::ApplyHeldForces() {
@@ -255,7 +185,7 @@ void PhysicsSystem::Teleport(ObjectEntry& entry) {
   if (t.lossyScale() != entry.builtScale || RigidBody::Carrying(*entry.object) != entry.carrier) {
     Remove(entry);
     Build(entry);
-    DropUnlinkedTriggerStates();
+    triggers_->DropUnlinked();
     return;
   }
   if (btRigidBody* body = entry.body.get()) {
@@ -281,103 +211,6 @@ void PhysicsSystem::MoveOwnObjects(ObjectEntry& entry) {
     part.object->setWorldTransform(pose * part.offset);
     dynamicsWorld_->updateSingleAabb(part.object.get());
   }
-}
-
-// ---- triggers
-
-void PhysicsSystem::UpdateTriggers() {
-  events_.clear();
-  for (auto& state : triggers_) UpdateTrigger(*state);
-}
-
-void PhysicsSystem::UpdateTrigger(TriggerState& state) {
-  Collider* trigger = state.collider.Get();
-  if (!trigger || !trigger->TakesPart()) return;  // leaving at the end of the frame: no more news
-  touching_.clear();
-  TriggerOverlaps overlaps(trigger->object(), *state.object, touching_);
-  btVector3 aabbMin, aabbMax;
-  state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), aabbMin, aabbMax);
-  // The broadphase's own trees, walked with a kept stack (its aabbTest allocates one per call).
-  btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  for (btDbvt& tree : broadphase_->m_sets) tree.collideTVNoStackAlloc(tree.m_root, bounds, scratch_->nodes, overlaps);
-  std::sort(touching_.begin(), touching_.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
-
-  // Merge the last step's overlaps with this step's, both by serial.
-  state.next.clear();
-  auto record = [&](TriggerEvent::Kind kind, Collider* other) { events_.push_back({kind, trigger, other}); };
-  size_t i = 0, j = 0;
-  while (i < state.inside.size() || j < touching_.size()) {
-    bool leftOnly =
-        j == touching_.size() || (i < state.inside.size() && state.inside[i].serial < touching_[j]->serial());
-    if (leftOnly) {
-      // Gone: an exit, unless it was disabled, deactivated or destroyed meanwhile.
-      const auto& old = state.inside[i++];
-      Collider* other = old.collider.Get();
-      if (other && other->TakesPart() && other->enableCount_ == old.enableCount)
-        record(TriggerEvent::Kind::Exit, other);
-      continue;
-    }
-    Collider* other = touching_[j++];
-    bool stayed = i < state.inside.size() && state.inside[i].serial == other->serial();
-    if (stayed) stayed = state.inside[i++].enableCount == other->enableCount_;
-    record(stayed ? TriggerEvent::Kind::Stay : TriggerEvent::Kind::Enter, other);
-    state.next.push_back({other, other->serial(), other->enableCount_});
-  }
-  std::swap(state.inside, state.next);
-}
-
-void PhysicsSystem::DeliverTriggerEvents() {
-  world_.time().deltaTime = Time::kFixedDeltaTime;
-  for (const TriggerEvent& event : events_) Deliver(event);
-}
-
-void PhysicsSystem::Deliver(const TriggerEvent& event) {
-  // Receivers may destroy, disable or deactivate anything: both sides are checked before each call.
-  for (size_t i = 0;; ++i) {
-    Collider* trigger = event.trigger.Get();
-    Collider* other = event.other.Get();
-    if (!trigger || !other || !trigger->TakesPart() || !other->TakesPart()) return;
-    const auto& receivers = trigger->object().components();
-    if (i >= receivers.size()) return;
-    Component& c = *receivers[i];
-    if (!c.IsActiveAndEnabled()) continue;
-    switch (event.kind) {
-      case TriggerEvent::Kind::Enter:
-        c.OnTriggerEnter(*other);
-        break;
-      case TriggerEvent::Kind::Stay:
-        c.OnTriggerStay(*other);
-        break;
-      case TriggerEvent::Kind::Exit:
-        c.OnTriggerExit(*other);
-        break;
-    }
-  }
-}
-
-PhysicsSystem::TriggerState* PhysicsSystem::FindTriggerState(uint64_t serial) {
-  auto it = std::lower_bound(triggers_.begin(), triggers_.end(), serial,
-                             [](const auto& state, uint64_t s) { return state->serial < s; });
-  return it != triggers_.end() && (*it)->serial == serial ? it->get() : nullptr;
-}
-
-void PhysicsSystem::LinkTriggerState(Collider& trigger, btCollisionObject* object) {
-  TriggerState* state = FindTriggerState(trigger.serial());
-  if (!state) {
-    auto it = std::lower_bound(triggers_.begin(), triggers_.end(), trigger.serial(),
-                               [](const auto& s, uint64_t serial) { return s->serial < serial; });
-    auto fresh = std::make_unique<TriggerState>();
-    fresh->collider = &trigger;
-    fresh->serial = trigger.serial();
-    fresh->inside.reserve(kTypicalOverlaps);
-    fresh->next.reserve(kTypicalOverlaps);
-    state = triggers_.insert(it, std::move(fresh))->get();
-  }
-  state->object = object;
-}
-
-void PhysicsSystem::DropUnlinkedTriggerStates() {
-  std::erase_if(triggers_, [](const auto& state) { return state->object == nullptr; });
 }
 
 // ---- building the Bullet side of an object
@@ -409,7 +242,7 @@ void PhysicsSystem::Rebuild(Object& object) {
     entryByObject_.erase(&object);
     std::erase_if(entries_, [entry](const auto& e) { return e.get() == entry; });
   }
-  DropUnlinkedTriggerStates();
+  triggers_->DropUnlinked();
 }
 
 void PhysicsSystem::RebuildTree(Object& object) {
@@ -444,7 +277,7 @@ void PhysicsSystem::Build(ObjectEntry& entry) {
     part.object->setCollisionFlags(flags);
     if (part.trigger) {
       dynamicsWorld_->addCollisionObject(part.object.get(), kTriggerGroup, 0);
-      LinkTriggerState(*c, part.object.get());
+      triggers_->Link(*c, *part.object);
     } else {
       // The filter must be in place first: the broadphase pairs a new object at once.
       part.rider = entry.carrier != nullptr;
@@ -528,8 +361,7 @@ void PhysicsSystem::Remove(ObjectEntry& entry) {
     if (!part.object) continue;
     dynamicsWorld_->removeCollisionObject(part.object.get());
     if (part.rider) CountRiders(-1);
-    if (part.trigger)
-      if (TriggerState* state = FindTriggerState(part.collider->serial())) state->object = nullptr;
+    if (part.trigger) triggers_->Unlink(*part.collider);
   }
   entry.parts.clear();
   entry.rigidBody = nullptr;
@@ -546,7 +378,7 @@ void PhysicsSystem::RemoveAll() {
   for (auto& entry : entries_) Remove(*entry);
   entries_.clear();
   entryByObject_.clear();
-  triggers_.clear();
+  triggers_->Clear();
 }
 
 void PhysicsSystem::SceneUnloading() {

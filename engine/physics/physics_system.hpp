@@ -16,7 +16,6 @@ class btDbvtBroadphase;
 struct btOverlapFilterCallback;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
-class btCollisionObject;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 
@@ -25,6 +24,7 @@ namespace engine {
 class Collider;
 class Registry;
 class RigidBody;
+class TriggerTracker;
 
 struct RaycastHit {
   Collider* collider = nullptr;  // hold a Ref to keep it past the current call
@@ -76,18 +76,11 @@ class PhysicsSystem final : public System {
  private:
   struct Part;
   struct ObjectEntry;
-  struct TriggerState;
-  struct TriggerEvent;
-  struct Scratch;
 
   void RunFixedStep();
   void ApplyHeldForces();
   void ReleaseHeldForces();
   void WriteBackBodies();
-  void UpdateTriggers();
-  void UpdateTrigger(TriggerState& state);
-  void DeliverTriggerEvents();
-  void Deliver(const TriggerEvent& event);
   void Build(ObjectEntry& entry);
   void BuildBody(ObjectEntry& entry);
   void ApplyBodySettings(ObjectEntry& entry);
@@ -96,9 +89,6 @@ class PhysicsSystem final : public System {
   void CountRiders(int change);
   void Teleport(ObjectEntry& entry);
   void MoveOwnObjects(ObjectEntry& entry);
-  TriggerState* FindTriggerState(uint64_t serial);
-  void LinkTriggerState(Collider& trigger, btCollisionObject* object);
-  void DropUnlinkedTriggerStates();
 
   World& world_;
   std::unique_ptr<btCollisionConfiguration> collisionConfig_;
@@ -110,12 +100,7 @@ class PhysicsSystem final : public System {
   // In the order objects first entered the physics world; the map finds them.
   std::vector<std::unique_ptr<ObjectEntry>> entries_;
   std::unordered_map<const Object*, ObjectEntry*> entryByObject_;
-  // Trigger colliders in the world, by serial (collider order).
-  std::vector<std::unique_ptr<TriggerState>> triggers_;
-  // Scratch for one step's trigger work, kept to reuse its storage.
-  std::vector<TriggerEvent> events_;
-  std::vector<Collider*> touching_;
-  std::unique_ptr<Scratch> scratch_;
+  std::unique_ptr<TriggerTracker> triggers_;
 
   // Declared last so that it goes first: its destructor still reads the bodies and broadphase.
   std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld_;

@@ -1,8 +1,5 @@
 #include "game/cameras/change_camera_view.hpp"
 
-#include <cmath>
-#include <memory>
-
 #include "engine/core/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/registry.hpp"
@@ -22,17 +19,9 @@ void ChangeCameraView::ChangeOnStart() {
     return;
   }
   const float targetZ = camera->targetOffset.z - kCloser;
-  // The stream stops itself, so it needs its own handle.
-  auto pull = std::make_shared<engine::Subscription>();
-  *pull = world().scheduler().EveryFrame(this, [this, camera, targetZ, pull] {
+  world().scheduler().EveryFrameUntil(this, [this, camera, targetZ] {
     SmoothFollow* follow = camera.Get();
-    if (!follow) return pull->Stop();
-    float& z = follow->targetOffset.z;
-    z = engine::Lerp(z, targetZ, world().time().deltaTime * kRate);
-    if (std::abs(targetZ - z) < kArrived) {
-      follow->SetTargetOffsetZ(targetZ);
-      pull->Stop();
-    }
+    return follow && !engine::EaseSettle(follow->targetOffset.z, targetZ, world().time().deltaTime, kRate);
   });
 }
 

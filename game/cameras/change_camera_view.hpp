@@ -17,9 +17,8 @@ class ChangeCameraView final : public engine::Component {
   static void Bind(engine::Registry& r);
 
   static constexpr float kCloser = 3.f;
-  // Per-second easing rate of the offset, and how near counts as arrived.
+  // Per-second easing rate of the offset; it snaps and stops within engine::kEaseSnap.
   static constexpr float kRate = 4.f;
-  static constexpr float kArrived = 0.05f;
 
   // Each call pulls a further 3 units from wherever the offset is then.
   void ChangeOnStart();

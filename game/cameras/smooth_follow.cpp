@@ -52,17 +52,15 @@ void SmoothFollow::LateUpdate() {
                                                               rotationDamping * dt);
   const float radians = glm::radians(heading);
   const engine::Vec3 direction(std::sin(radians), 0.f, std::cos(radians));
-  const float desiredX = point.x - direction.x * distance;
-  const float desiredZ = point.z - direction.z * distance;
-
-  // The weight goes to where the camera is now, so it sits almost at the desired point.
   const engine::Vec3 current = transform->position();
-  const float lag = engine::Clamp01(kPositionLag * dt);
-  const float x = desiredX + lag * (current.x - desiredX);
-  const float z = desiredZ + lag * (current.z - desiredZ);
-  const float y = lockHeight ? height : engine::Lerp(current.y, point.y + height, heightDamping * dt);
+  const engine::Vec3 desired(point.x - direction.x * distance, current.y, point.z - direction.z * distance);
 
-  transform->SetPosition({x, y, z});
+  // Eased from the desired point toward the current one, so the camera sits almost at the
+  // desired point and trails it by the easing's fraction.
+  const engine::Vec3 trailed = engine::Ease(desired, current, dt, kPositionLag);
+  const float y = lockHeight ? height : engine::Ease(current.y, point.y + height, dt, heightDamping);
+
+  transform->SetPosition({trailed.x, y, trailed.z});
   transform->LookAt({point.x, point.y + heightOffset, point.z});
 }
 

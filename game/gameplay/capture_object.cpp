@@ -4,23 +4,16 @@
 #include <string>
 
 #include "engine/animation/animator.hpp"
+#include "engine/core/quote.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/scene/registry.hpp"
 #include "game/cameras/smooth_follow.hpp"
 #include "game/gameplay/animator_constants.hpp"
+#include "game/gameplay/level_scripts/level_script.hpp"
 #include "game/ui/ui_move_locator.hpp"
 
 namespace Gameplay {
-
-namespace {
-
-void SetEnabledAll(const std::vector<engine::Ref<engine::Component>>& components, bool enabled) {
-  for (const auto& ref : components)
-    if (engine::Component* c = ref.Get()) c->SetEnabled(enabled);
-}
-
-}  // namespace
 
 void CaptureObject::Bind(engine::Registry& r) {
   r.Type<CaptureObject>()
@@ -48,12 +41,12 @@ void CaptureObject::LoseControl() {
 
 void CaptureObject::LoseControlSilent() {
   _allowed = false;
-  SetEnabledAll(controlComponents, false);
+  LevelScripts::SetEnabled(controlComponents, false);
 }
 
 void CaptureObject::EnableControl() {
   _allowed = true;
-  SetEnabledAll(controlComponents, true);
+  LevelScripts::SetEnabled(controlComponents, true);
 }
 
 void CaptureObject::TeleportHere(engine::Transform* tr) {
@@ -81,14 +74,7 @@ void CaptureObject::StartEffect() {
   } catch (const std::runtime_error& e) {  // no object factory, or a bad template
     return LogSkipped(std::string("the capture effect (") + e.what() + ")");
   }
-  _capture.effect = effect;
-  _capture.effectPull = world().scheduler().EveryFrame(this, [this] {
-    engine::Object* trailing = _capture.effect.Get();
-    if (!trailing) return _capture.effectPull.Stop();
-    engine::Transform& t = trailing->transform();
-    const float weight = engine::Clamp01(world().time().deltaTime * kEffectPull);
-    t.SetPosition(t.position() + (transform->position() - t.position()) * weight);
-  });
+  _capture.effectPull = LevelScripts::GlideTo(*this, effect->transform(), *transform, kEffectPull);
 }
 
 void CaptureObject::Complete() {
@@ -104,8 +90,8 @@ void CaptureObject::Complete() {
 }
 
 void CaptureObject::SwitchComponents() {
-  SetEnabledAll(enableOnCapture, true);
-  SetEnabledAll(disableOnCapture, false);
+  LevelScripts::SetEnabled(enableOnCapture, true);
+  LevelScripts::SetEnabled(disableOnCapture, false);
 }
 
 void CaptureObject::FollowWithCamera() {
@@ -119,7 +105,7 @@ void CaptureObject::ShowMoveHint() {
 }
 
 void CaptureObject::LogSkipped(std::string_view what) {
-  world().log().Error(std::string(kTypeName) + " on \"" + object().id() + "\": capture goes on without " +
+  world().log().Error(std::string(kTypeName) + " on " + engine::Quote(object().id()) + ": capture goes on without " +
                       std::string(what));
 }
 

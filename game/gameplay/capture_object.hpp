@@ -45,8 +45,7 @@ class CaptureObject final : public Movement::MonoCache {
  private:
   struct CaptureRecord {
     engine::Ref<engine::Object> other;  // the body that came in
-    engine::Ref<engine::Object> effect;
-    engine::Subscription effectPull;
+    engine::Subscription effectPull;    // the effect trailing this body
   };
 
   void StartEffect();

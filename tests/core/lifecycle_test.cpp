@@ -94,9 +94,9 @@ TEST_F(LifecycleTest, LaterActivationAndEnablingRunTheMissingSteps) {
   parent.SetActive(false);
   parent.SetActive(true);
   world.Frame(0.1f);
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"off.OnEnable", "off.OnDisable", "c.OnDisable", "off.OnEnable",
-                                              "c.OnEnable", "off.Start", "c.Update", "off.Update",
-                                              "c.LateUpdate", "off.LateUpdate"}));
+  EXPECT_EQ(gCalls,
+            (std::vector<std::string>{"off.OnEnable", "off.OnDisable", "c.OnDisable", "off.OnEnable", "c.OnEnable",
+                                      "off.Start", "c.Update", "off.Update", "c.LateUpdate", "off.LateUpdate"}));
   EXPECT_TRUE(probe.IsActiveAndEnabled());
 }
 
@@ -115,9 +115,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameAndEmptiesRefs) {
   world.Frame(0.1f);  // Destroyer starts this frame, destroys in its Update
   EXPECT_FALSE(rootRef);
   EXPECT_FALSE(childRef);
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Update", "c.Update", "still there", "r.LateUpdate",
-                                              "c.LateUpdate", "r.OnDisable", "r.OnDestroy", "c.OnDisable",
-                                              "c.OnDestroy"}));
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Update", "c.Update", "still there", "r.LateUpdate", "c.LateUpdate",
+                                              "r.OnDisable", "r.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
   EXPECT_EQ(world.FindById(rootId), nullptr);
 }
 

@@ -1,8 +1,9 @@
+#include "engine/core/math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
 
 namespace engine {
@@ -55,6 +56,41 @@ TEST(MathTest, ScalarHelpers) {
   EXPECT_FLOAT_EQ(DeltaAngle(10, -170), 180);
   EXPECT_EQ(Normalise(Vec2(0.000009f, 0)), Vec2(0));
   EXPECT_EQ(Normalise(Vec2(0, 0.00002f)), Vec2(0, 1));
+}
+
+TEST(MathTest, EasingMovesByTheClampedFrameFactor) {
+  EXPECT_FLOAT_EQ(Ease(0, 10, 0.1f, 4), 4);
+  EXPECT_FLOAT_EQ(Ease(0, 10, 0.5f, 4), 10) << "dt * k past 1 lands on the target";
+  ExpectNear(Ease(Vec3(0), Vec3(10, -20, 4), 0.05f, 3), {1.5f, -3, 0.6f});
+  const Quat half = Ease(Quat(1, 0, 0, 0), EulerToQuat({0, 90, 0}), 0.25f, 2);
+  EXPECT_NEAR(QuatToEuler(half).y, 45.f, 1e-3f);
+  EXPECT_NEAR(QuatToEuler(Ease(Quat(1, 0, 0, 0), EulerToQuat({0, 90, 0}), 1, 2)).y, 90.f, 1e-3f);
+}
+
+TEST(MathTest, ASettlingEaseSnapsOnlyOnceEveryValueIsWithinTheSnapDistance) {
+  struct Case {
+    Vec2 from, to;
+    float dt;
+    bool settled;
+    Vec2 after;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1, 1}, 0.1f, false, {0.4f, 0.4f}},
+      {{0.92f, 0.92f}, {1, 1}, 0.1f, true, {1, 1}},       // 0.048 off after the step
+      {{0.92f, 0}, {1, 1}, 0.1f, false, {0.952f, 0.4f}},  // one near is not enough
+      {{0.96f, 1.04f}, {1, 1}, 0.f, true, {1, 1}},        // already within, from either side
+  };
+  for (const Case& c : cases) {
+    Vec2 values = c.from;
+    EXPECT_EQ(EaseSettle(values, c.to, c.dt, 4), c.settled) << c.from.x << "," << c.from.y;
+    EXPECT_NEAR(values.x, c.after.x, 1e-5f);
+    EXPECT_NEAR(values.y, c.after.y, 1e-5f);
+  }
+  float z = -2.96f;
+  EXPECT_TRUE(EaseSettle(z, -3.f, 0.f, 4));
+  EXPECT_EQ(z, -3.f);
+  z = -2.94f;
+  EXPECT_FALSE(EaseSettle(z, -3.f, 0.f, 4)) << "0.06 away stays where it is";
 }
 
 TEST(TransformTest, SetParentKeepsTheWorldPose) {

@@ -28,8 +28,8 @@ class SchedulerTest : public ::testing::Test {
 
 TEST_F(SchedulerTest, TimersFireAtTheFirstFrameAtOrPastTheirDueTime) {
   Scheduler& s = world.scheduler();
-  s.After(0.5, &owner, [this] { Mark("half"); });     // 0.5 s = frame 30 at 60 fps
-  s.After(0.0, &owner, [this] { Mark("zero"); });     // first pass
+  s.After(0.5, &owner, [this] { Mark("half"); });  // 0.5 s = frame 30 at 60 fps
+  s.After(0.0, &owner, [this] { Mark("zero"); });  // first pass
   s.NextFrame(&owner, [this] { Mark("next"); });
   int everyCount = 0;
   s.EveryFrame(&owner, [&] { ++everyCount; });
@@ -82,6 +82,34 @@ TEST_F(SchedulerTest, StreamCanStopItselfWhileRunning) {
   });
   Run(6);
   EXPECT_EQ(n, 3);
+}
+
+TEST_F(SchedulerTest, AStreamUntilStartsNextFrameAndItsFalseStepIsItsLast) {
+  int steps = 0;
+  Subscription until = world.scheduler().EveryFrameUntil(&owner, [&] {
+    Mark("step");
+    return ++steps < 3;
+  });
+  Run(5);
+  EXPECT_EQ(fired, (std::vector<std::string>{"step@1", "step@2", "step@3"}));
+  EXPECT_FALSE(until.IsActive());
+  EXPECT_EQ(world.scheduler().pendingCount(), 0u);
+}
+
+TEST_F(SchedulerTest, AStreamUntilEndsWhenStoppedOrWithItsOwner) {
+  int stopped = 0, orphaned = 0;
+  Subscription self;
+  self = world.scheduler().EveryFrameUntil(&owner, [&] {
+    self.Stop();  // stopping itself and returning true still ends it
+    ++stopped;
+    return true;
+  });
+  world.scheduler().EveryFrameUntil(&owner, [&] { return ++orphaned > 0; });
+  Run(1);
+  world.Destroy(owner);
+  Run(3);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(orphaned, 2) << "runs in the frame of the destroy, then never again";
 }
 
 TEST_F(SchedulerTest, TiedSubscriptionsSurviveDisableAndDeactivateButEndOnDestroy) {

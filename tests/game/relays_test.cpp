@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/sphere_collider.hpp"
+#include "game/gameplay/interactions/on_bullet_collide.hpp"
 #include "game/gameplay/interactions/particle_collision.hpp"
 #include "game/gameplay/interactions/trigger_event_relay.hpp"
 #include "game_world.hpp"

@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "engine/core/component.hpp"
 #include "engine/core/event_hook.hpp"
 
@@ -17,16 +19,6 @@ class ParticleCollision final : public engine::Component {
   void Collision() { onCollision.Invoke(); }
 
   engine::EventHook onCollision;
-};
-
-// On a gun's particle emitter: passes each bullet hit on to the ParticleCollision of the
-// object that was hit, if it has one.
-class OnBulletCollide final : public engine::Component {
- public:
-  static constexpr std::string_view kTypeName = "Gameplay.Interactions.OnBulletCollide";
-  static void Bind(engine::Registry& r);
-
-  void OnParticleCollision(engine::Object& hit) override;
 };
 
 }  // namespace Gameplay::Interactions

@@ -1,0 +1,22 @@
+#pragma once
+// What the physics system keeps in Bullet's user fields, for the queries and the trigger
+// tracking that read them back (internal to engine/physics).
+#include <btBulletDynamicsCommon.h>
+
+namespace engine {
+
+class Collider;
+
+// User index of collision objects that count as moving for trigger pairs. Their user pointer
+// is the RigidBody they belong to or ride on (null for static ones).
+inline constexpr int kMovingObject = 1;
+
+inline Collider* ColliderOfShape(const btCollisionShape* shape) {
+  return static_cast<Collider*>(shape->getUserPointer());
+}
+
+inline bool SameBody(const btCollisionObject& a, const btCollisionObject& b) {
+  return a.getUserPointer() != nullptr && a.getUserPointer() == b.getUserPointer();
+}
+
+}  // namespace engine
