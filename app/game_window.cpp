@@ -6,12 +6,10 @@
 #include <thread>
 
 #include "app/game_screen.hpp"
+#include "app/pause_transitions.hpp"
 #include "app/screenshot.hpp"
 #include "app/session.hpp"
 #include "engine/input/input_system.hpp"
-#include "game/gameplay/progress.hpp"
-#include "game/movement/character_movement.hpp"
-#include "game/ui/select_level.hpp"
 
 namespace app {
 
@@ -35,7 +33,7 @@ bool IsControllerDeviceEvent(const SDL_Event& e) {
 
 }  // namespace
 
-GameWindow::GameWindow(Session& session, bool demo) : session_(session), input_(InputOf(session)), menu_(!demo) {
+GameWindow::GameWindow(Session& session, bool demo) : session_(session), input_(InputOf(session)), demo_(demo) {
   WindowInput::SetSdlHints();
   const Options& o = session.options();
   const bool opened = o.sizeGiven ? context_.OpenWindow(o.width, o.height) : context_.OpenWindow();
@@ -109,7 +107,7 @@ bool GameWindow::HandleWindowControl(const SDL_Event& event) {
     return true;
   }
   if (event.key.keysym.sym == SDLK_F3) {
-    renderer_->SetFrameTimeShown(!renderer_->frameTimeShown());
+    frameTime_.Toggle();
     return true;
   }
   return false;
@@ -165,35 +163,20 @@ void GameWindow::HandleMenuEvent(const SDL_Event& event) {
 }
 
 void GameWindow::Pause() {
-  menu_.Open();
+  menu_.Open(demo_ ? std::vector<PauseMenu::Item>() : LevelItemsOf(session_.world()));
   // Whatever is held now is let go: the game must not walk on after the menu closes.
   input_.ReleaseAll();
 }
 
 void GameWindow::Choose(PauseMenu::Item item) {
-  engine::World& world = session_.world();
   menu_.Close();
-  switch (item) {
-    case PauseMenu::Item::Resume:
-      return;
-    case PauseMenu::Item::RestartLevel:
-      session_.RestartScene();
-      // As the game's own restart does: a lost level's lock must not outlive the level.
-      Movement::CharacterMovement::Locked = false;
-      return;
-    case PauseMenu::Item::LevelSelect:
-      if (SelectLevel* select = world.FindComponent<SelectLevel>()) {
-        select->object().SetActive(true);
-      } else if (world.sceneCount() > Gameplay::kFirstLevelIndex) {
-        world.RequestSceneLoad(Gameplay::kFirstLevelIndex);
-        Movement::CharacterMovement::Locked = false;
-      }
-      return;
-    case PauseMenu::Item::Quit:
-      quit_ = true;
-      return;
-  }
+  if (item == PauseMenu::Item::Quit)
+    quit_ = true;
+  else if (item != PauseMenu::Item::Resume)
+    ChooseLevelItem(session_.world(), item);
 }
+
+bool GameWindow::shotSized() const { return session_.options().screenshot.has_value(); }
 
 glm::vec2 GameWindow::WindowSize() const {
   int w = 0, h = 0;
@@ -202,6 +185,7 @@ glm::vec2 GameWindow::WindowSize() const {
 }
 
 void GameWindow::FollowWindowSize() {
+  if (shotSized()) return;
   const glm::vec2 size = WindowSize();
   if (size.x < 1.f || size.y < 1.f) return;  // minimised: keep the last screen
   const engine::Screen screen = GameScreenFor(static_cast<int>(size.x), static_cast<int>(size.y));
@@ -217,9 +201,15 @@ void GameWindow::Draw() {
     sceneLoadTime_ = world.time().sceneLoadTime;
   }
   const engine::Screen screen = session_.screen();
-  builder_.Build(world, screen.width, screen.height);
-  if (menu_.isOpen()) menu_.AppendTo(builder_.frame(), screen, screen.width, screen.height);
-  if (!renderer_->Draw(builder_.frame(), screen.width, screen.height)) throw std::runtime_error(renderer_->error());
+  const Options& o = session_.options();
+  // The game's screen in pixels, scaled to the window when shown; a screenshot's picture is
+  // drawn at its own size, as headless runs draw it.
+  const int width = shotSized() ? o.width : screen.width;
+  const int height = shotSized() ? o.height : screen.height;
+  builder_.Build(world, width, height);
+  if (menu_.isOpen()) menu_.AppendTo(builder_.frame(), screen, width, height);
+  frameTime_.AppendTo(builder_.frame(), *renderer_, width, height);
+  if (!renderer_->Draw(builder_.frame(), width, height)) throw std::runtime_error(renderer_->error());
 }
 
 void GameWindow::Show() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/frame_builder.hpp"
+#include "app/frame_time_readout.hpp"
 #include "app/pause_menu.hpp"
 #include "app/window_input.hpp"
 #include "engine/render/gl/gl_context.hpp"
@@ -47,13 +48,18 @@ class GameWindow {
   void Draw();
   void Show();
   glm::vec2 WindowSize() const;
+  // A --screenshot run keeps the picture and the game's screen of its --width and --height,
+  // whatever the window's size, so that it shows what a headless run shows.
+  bool shotSized() const;
 
   Session& session_;
   engine::gl::GlContext context_;
   std::unique_ptr<engine::gl::Renderer> renderer_;  // after the context: destroyed first
   FrameBuilder builder_;
+  FrameTimeReadout frameTime_;
   WindowInput input_;
   PauseMenu menu_;
+  bool demo_;
   bool quit_ = false;
   bool vsync_ = false;
   double sceneLoadTime_ = -1;

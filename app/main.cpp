@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   try {
     app::Options options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
-      std::fputs(app::UsageText(), stdout);
+      std::fputs(app::HelpText(), stdout);
       return 0;
     }
     if (!options.headless && !engine::gl::GlContext::HasDisplay()) {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
       app::RunInWindow(options);
     return 0;
   } catch (const app::UsageError& e) {
-    std::fprintf(stderr, "haunt: %s\n%s", e.what(), app::UsageText());
+    std::fprintf(stderr, "haunt: %s\n%s\n", e.what(), app::kUsageHint);
     return 2;
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "haunt: %s\n", e.what());

@@ -1,27 +1,74 @@
 #include "app/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <utility>
+
+#include "engine/core/quote.hpp"
+#include "engine/scene/registry.hpp"
 
 namespace app {
 
 namespace {
 
-template <class T> T Number(const std::string& flag, const std::string& text) {
+constexpr int kMaxPictureSide = 16384;
+
+// The flag's value as a T, refused unless all of it is one and `fits` holds for it.
+template <class T, class Fits>
+T Number(const std::string& flag, const std::string& text, std::string_view expected, Fits fits) {
   T value{};
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) throw UsageError(flag + ": expected a number, got \"" + text + "\"");
+  if (ec != std::errc() || ptr != end || !fits(value))
+    throw UsageError(flag + ": expected " + std::string(expected) + ", got " + engine::Quote(text));
   return value;
+}
+
+double Seconds(const std::string& flag, const std::string& text) {
+  return Number<double>(flag, text, "a number of seconds >= 0", [](double s) { return std::isfinite(s) && s >= 0; });
+}
+
+int PictureSide(const std::string& flag, const std::string& text) {
+  return Number<int>(flag, text, "a whole number of pixels from 1 to 16384",
+                     [](int px) { return px >= 1 && px <= kMaxPictureSide; });
 }
 
 }  // namespace
 
-const char* UsageText() {
-  return "usage: haunt [--headless] [--scene NAME|INDEX|FILE] [--frames N | --seconds S] [--dt SECONDS]\n"
-         "             [--input FILE] [--trace FILE] [--dump-state FILE] [--data-dir DIR] [--seed N]\n"
-         "             [--screenshot FILE [--at SECONDS]] [--demo] [--width W --height H] [--assets DIR]\n";
+const char* HelpText() {
+  return "usage: haunt [--headless] [--scene NAME|INDEX|FILE] [--frames N | --seconds S] [--dt SECONDS] ...\n"
+         "\n"
+         "  (no options)              play from scene 0 in a window; with no display, run the demo headless\n"
+         "  --headless                no window; fixed frame time (--dt)\n"
+         "  --scene NAME|INDEX|FILE   start there instead of scene 0 (a path loads that file alone)\n"
+         "  --frames N | --seconds S  how long a run lasts; by default, headless or with --screenshot, the\n"
+         "                            input script and 2 s more, else 10 s; a window plays until closed\n"
+         "  --dt SECONDS              the fixed frame time, in (0, 1] (default 1/60)\n"
+         "  --input FILE              scripted input: timed touches, axes, clicks and method calls\n"
+         "  --trace FILE              observable events, JSON Lines\n"
+         "  --dump-state FILE         every object, component, the settings and the coins at exit, JSON\n"
+         "  --data-dir DIR            where progress, analytics and the log live (default: XDG data dir)\n"
+         "  --seed N                  random seed\n"
+         "  --screenshot FILE         PNG of the frame at the run's end; works with no display (software GL);\n"
+         "                            a window run given no length ends once it is written\n"
+         "  --at SECONDS              the moment of the --screenshot instead\n"
+         "  --demo                    the walkthroughs play every level by themselves\n"
+         "  --width W --height H      picture in pixels, 1 to 16384 (default 1080 x 1920, portrait; a\n"
+         "                            window opens at this size); the game's screen is 1080 wide at its aspect\n"
+         "  --assets DIR              the assets folder (default: found next to the executable)\n"
+         "  --help                    this text\n"
+         "\n"
+         "Exit codes: 0 done, 2 bad usage, 3 bad asset or scene data, 1 any other failure.\n";
+}
+
+int64_t RunFrames(double seconds, double dt, const std::string& source) {
+  const double frames = std::ceil(seconds / dt - 1e-9);
+  if (!(frames <= static_cast<double>(kMaxRunFrames)))
+    throw UsageError(source + ": " + engine::NumberText(seconds) + " s at --dt " + engine::NumberText(dt) +
+                     " is more frames than a run can count (" + std::to_string(kMaxRunFrames) + ")");
+  return std::max<int64_t>(0, static_cast<int64_t>(frames));
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -32,31 +79,50 @@ Options ParseOptions(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError(flag + ": missing value");
       return args[++i];
     };
-    if (flag == "--headless") o.headless = true;
-    else if (flag == "--demo") o.demo = true;
-    else if (flag == "--help" || flag == "-h") o.help = true;
-    else if (flag == "--scene") o.scene = value();
-    else if (flag == "--frames") o.frames = Number<int>(flag, value());
-    else if (flag == "--seconds") o.seconds = Number<double>(flag, value());
-    else if (flag == "--dt") o.dt = Number<double>(flag, value());
-    else if (flag == "--input") o.input = value();
-    else if (flag == "--trace") o.trace = value();
-    else if (flag == "--dump-state") o.dumpState = value();
-    else if (flag == "--data-dir") o.dataDir = value();
-    else if (flag == "--assets") o.assets = value();
-    else if (flag == "--seed") o.seed = Number<unsigned long long>(flag, value());
-    else if (flag == "--screenshot") o.screenshot = value();
-    else if (flag == "--at") o.screenshotAt = Number<double>(flag, value());
-    else if (flag == "--width") { o.width = Number<int>(flag, value()); o.sizeGiven = true; }
-    else if (flag == "--height") { o.height = Number<int>(flag, value()); o.sizeGiven = true; }
-    else throw UsageError("unknown option \"" + flag + "\"");
+    if (flag == "--headless")
+      o.headless = true;
+    else if (flag == "--demo")
+      o.demo = true;
+    else if (flag == "--help" || flag == "-h")
+      o.help = true;
+    else if (flag == "--scene")
+      o.scene = value();
+    else if (flag == "--frames")
+      o.frames = Number<int64_t>(flag, value(), "a whole number of frames >= 0",
+                                 [](int64_t n) { return n >= 0 && n <= kMaxRunFrames; });
+    else if (flag == "--seconds")
+      o.seconds = Seconds(flag, value());
+    else if (flag == "--dt")
+      o.dt = Number<double>(flag, value(), "a number of seconds in (0, 1]", [](double s) { return s > 0 && s <= 1; });
+    else if (flag == "--input")
+      o.input = value();
+    else if (flag == "--trace")
+      o.trace = value();
+    else if (flag == "--dump-state")
+      o.dumpState = value();
+    else if (flag == "--data-dir")
+      o.dataDir = value();
+    else if (flag == "--assets")
+      o.assets = value();
+    else if (flag == "--seed")
+      o.seed = Number<unsigned long long>(flag, value(), "a whole number >= 0", [](auto) { return true; });
+    else if (flag == "--screenshot")
+      o.screenshot = value();
+    else if (flag == "--at")
+      o.screenshotAt = Seconds(flag, value());
+    else if (flag == "--width") {
+      o.width = PictureSide(flag, value());
+      o.sizeGiven = true;
+    } else if (flag == "--height") {
+      o.height = PictureSide(flag, value());
+      o.sizeGiven = true;
+    } else
+      throw UsageError("unknown option " + engine::Quote(flag));
   }
   if (o.frames && o.seconds) throw UsageError("--frames and --seconds: give one, not both");
-  if (o.frames && *o.frames < 0) throw UsageError("--frames: must not be negative");
-  if (o.seconds && !(*o.seconds >= 0)) throw UsageError("--seconds: must not be negative");
-  if (!(o.dt > 0 && o.dt <= 1)) throw UsageError("--dt: expected seconds in (0, 1]");
-  if (o.width <= 0 || o.height <= 0 || o.width > 16384 || o.height > 16384)
-    throw UsageError("--width/--height: expected 1 to 16384 pixels");
+  // The lengths in seconds become frames of --dt: refused here, before anything opens.
+  if (o.seconds) RunFrames(*o.seconds, o.dt, "--seconds");
+  if (o.screenshotAt) RunFrames(*o.screenshotAt, o.dt, "--at");
   if (o.screenshotAt && !o.screenshot) throw UsageError("--at: goes with --screenshot");
   if (o.demo) {
     // The demo chooses its levels, their input and their length, and takes its own pictures.

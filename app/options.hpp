@@ -1,5 +1,6 @@
 #pragma once
 // The haunt command line.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,7 +12,7 @@ struct Options {
   bool headless = false;
   bool demo = false;
   std::optional<std::string> scene;  // name, index or file
-  std::optional<int> frames;
+  std::optional<int64_t> frames;
   std::optional<double> seconds;
   double dt = 1.0 / 60.0;
   std::optional<std::string> input;
@@ -34,7 +35,17 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The longest run in frames: past it, scene time (a double) no longer grows by every frame.
+inline constexpr int64_t kMaxRunFrames = int64_t{1} << 52;
+
 Options ParseOptions(const std::vector<std::string>& args);
-const char* UsageText();
+// The frames of `dt` that cover `seconds`, a rounding error short counting as covered; throws
+// UsageError naming `source` (where the length came from) when that is past kMaxRunFrames.
+int64_t RunFrames(double seconds, double dt, const std::string& source);
+
+// What --help prints: every option and what it does.
+const char* HelpText();
+// Printed under a usage error's line.
+inline constexpr const char* kUsageHint = "try \"haunt --help\"";
 
 }  // namespace app

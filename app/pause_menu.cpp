@@ -32,16 +32,10 @@ const char* Label(PauseMenu::Item item) {
 
 }  // namespace
 
-PauseMenu::PauseMenu(bool levelItems) {
-  items_.push_back(Item::Resume);
-  if (levelItems) {
-    items_.push_back(Item::RestartLevel);
-    items_.push_back(Item::LevelSelect);
-  }
+void PauseMenu::Open(std::span<const Item> levelItems) {
+  items_.assign(1, Item::Resume);
+  items_.insert(items_.end(), levelItems.begin(), levelItems.end());
   items_.push_back(Item::Quit);
-}
-
-void PauseMenu::Open() {
   open_ = true;
   selected_ = 0;
 }

@@ -17,12 +17,10 @@ class PauseMenu {
  public:
   enum class Item { Resume, RestartLevel, LevelSelect, Quit };
 
-  // Every item, or (for the demo, which plays its own levels) Resume and Quit only.
-  explicit PauseMenu(bool levelItems);
-
   bool isOpen() const { return open_; }
-  // Opens with Resume selected.
-  void Open();
+  // Opens with Resume selected, offering Resume, the `levelItems` (those the scene can do;
+  // none in the demo, which plays its own levels) and Quit.
+  void Open(std::span<const Item> levelItems);
   void Close() { open_ = false; }
 
   std::span<const Item> items() const { return items_; }
@@ -38,7 +36,7 @@ class PauseMenu {
  private:
   engine::Rect ItemRect(size_t index, const engine::Screen& screen) const;
 
-  std::vector<Item> items_;
+  std::vector<Item> items_{Item::Resume, Item::Quit};
   size_t selected_ = 0;
   bool open_ = false;
 };

@@ -1,14 +1,16 @@
 #include "app/session.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/game_screen.hpp"
-#include "app/registration.hpp"
+#include "engine/input/scripted_input_file.hpp"
 #include "engine/platform/data_dir.hpp"
+#include "engine/platform/platform_services.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/register_all.hpp"
 
 namespace app {
 
@@ -51,49 +53,52 @@ Session::Session(const Options& options, Progress progress)
   settings_->SetWriteObserver([this](std::string_view key, int value) {
     if (world_.trace().enabled()) world_.trace().Emit("settings", "", {{"param", std::string(key)}, {"value", value}});
   });
-  engine::SettingsStore::SetShared(settings_.get());
-
   analytics_ = std::make_unique<engine::AnalyticsClient>(outbox, world_.clock());
   analytics_->SetObserver([this](std::string_view kind, std::string_view event, const Json& params) {
     if (world_.trace().enabled()) world_.trace().Emit(kind, "", {{"param", std::string(event)}, {"value", params}});
   });
-  engine::AnalyticsClient::SetShared(analytics_.get());
+  engine::PlatformServices::Link(world_, settings_.get(), analytics_.get());
 
-  RegisterAllTypes(registry_);
+  game::RegisterAllTypes(registry_);
   loader_ = std::make_unique<engine::SceneLoader>(registry_, assetsRoot_);
   scenes_ = engine::SceneList::Load(assetsRoot_ / "scenes" / "scenes.json");
   scenes_->Attach(world_, *loader_);
-  InstallServices(world_, assetsRoot_);
+  game::InstallServices(world_, assetsRoot_);
   SetScreen(GameScreenFor(options_.width, options_.height));
   SetRunLength(options_.input ? PlayInput(*options_.input, 0) : -1);
 }
 
 Session::~Session() {
   world_.UnloadScene();
-  engine::AnalyticsClient::SetShared(nullptr);
-  engine::SettingsStore::SetShared(nullptr);
+  engine::PlatformServices::Link(world_, nullptr, nullptr);
 }
 
 void Session::SetRunLength(double scriptEnd) {
   const double dt = options_.dt;
-  auto framesFor = [dt](double seconds) { return std::lround(std::ceil(seconds / dt - 1e-9)); };
   if (options_.frames) {
     frameLimit_ = *options_.frames;
   } else if (options_.seconds) {
-    if (fixedStep()) frameLimit_ = framesFor(*options_.seconds);
-    else secondsLimit_ = *options_.seconds;
-  } else if (options_.headless) {
-    // Unless told otherwise: ten seconds, or the input script and two seconds more.
-    frameLimit_ = std::lround(std::ceil((scriptEnd >= 0 ? scriptEnd + 2.0 : 10.0) / dt));
+    if (fixedStep())
+      frameLimit_ = RunFrames(*options_.seconds, dt, "--seconds");
+    else
+      secondsLimit_ = *options_.seconds;
+  } else if (fixedStep()) {
+    // Unless told otherwise: ten seconds, or the input script and two seconds more. A window
+    // taking a screenshot lasts as long as headless, so that both show the same moment.
+    frameLimit_ = scriptEnd >= 0 ? RunFrames(scriptEnd + 2.0, dt, "--input: its last event and 2 s more")
+                                 : RunFrames(10.0, dt, "the default length");
   }
   // A screenshot later than the run's end makes the run last until it.
-  if (frameLimit_ && options_.screenshotAt) frameLimit_ = std::max(*frameLimit_, framesFor(*options_.screenshotAt));
+  if (frameLimit_ && options_.screenshotAt)
+    frameLimit_ = std::max(*frameLimit_, RunFrames(*options_.screenshotAt, dt, "--at"));
 }
 
 double Session::PlayInput(const fs::path& file, double offset) {
-  std::vector<ScriptedEvent> events = ReadScriptedInput(file);
-  ScheduleScriptedInput(events, world_, registry_, offset);
-  return offset + (events.empty() ? 0 : events.back().t);
+  const engine::ScriptedInputFile input = engine::ReadScriptedInput(file, registry_);
+  engine::UiSystem& ui = *world_.FindSystem<engine::UiSystem>();
+  engine::ScheduleScriptedInput(
+      input, world_, registry_, [&ui](engine::Object& o) { ui.Click(o); }, offset);
+  return offset + (input.events.empty() ? 0 : input.events.back().t);
 }
 
 void Session::SetScreen(engine::Screen screen) { engine::RenderSystem::Of(world_).screen() = screen; }
@@ -107,7 +112,8 @@ void Session::LoadStartScene(const std::string& scene) {
   if (numeric) {
     index = std::stoi(scene);
     if (index >= scenes_->count())
-      throw UsageError("--scene: no scene at index " + scene + " (the list has " + std::to_string(scenes_->count()) + ")");
+      throw UsageError("--scene: no scene at index " + scene + " (the list has " + std::to_string(scenes_->count()) +
+                       ")");
   } else if (scene.ends_with(".json") || scene.find('/') != std::string::npos) {
     fs::path file = fs::absolute(scene);
     if (!fs::exists(file)) throw UsageError("--scene: no such file \"" + scene + "\"");
@@ -125,22 +131,13 @@ void Session::LoadStartScene(const std::string& scene) {
   loader_->Load(world_, scenes_->at(index).file, index);
 }
 
-void Session::RestartScene() {
-  if (world_.sceneIndex() >= 0) {
-    world_.RequestSceneLoad(world_.sceneIndex());
-    return;
-  }
-  // A file off the scene list: the world cannot load it by index, so load it here.
-  world_.UnloadScene();
-  Start();
-}
-
 void Session::RunFrame(float dt) {
   world_.Frame(dt);
   headlessClock_.Advance(dt);
 }
 
 bool Session::RunOver() const {
+  if (pictureEndsRun() && screenshotTaken_) return true;
   if (frameLimit_) return world_.time().frame >= *frameLimit_;
   if (secondsLimit_) return world_.time().time >= *secondsLimit_ - kTimeTolerance;
   return false;
@@ -151,39 +148,6 @@ bool Session::TakeScreenshotDue(bool lastFrame) {
   const bool atTime = options_.screenshotAt && world_.time().time >= *options_.screenshotAt - kTimeTolerance;
   screenshotTaken_ = lastFrame || atTime;
   return screenshotTaken_;
-}
-
-void Session::WriteStateDump(const fs::path& file) {
-  Json objects = Json::array();
-  for (const auto& o : world_.objects()) {
-    Json components = Json::array();
-    for (const auto& c : o->components()) {
-      if (c.get() == &o->transform()) continue;
-      components.push_back({{"type", std::string(c->TypeName())}, {"enabled", c->enabled()}});
-    }
-    engine::Vec3 p = o->transform().position();
-    engine::Vec3 r = o->transform().eulerAngles();
-    auto round = [](float v) { return std::round(v * 1e4) / 1e4; };
-    objects.push_back({{"id", o->id()},
-                       {"name", o->name()},
-                       {"tag", o->tag()},
-                       {"active", o->activeSelf()},
-                       {"activeInHierarchy", o->activeInHierarchy()},
-                       {"position", {round(p.x), round(p.y), round(p.z)}},
-                       {"rotation", {round(r.x), round(r.y), round(r.z)}},
-                       {"components", components}});
-  }
-  Json settings = Json::object();
-  for (const auto& [key, value] : settings_->All()) settings[key] = value;
-  Json dump = {{"scene", {{"index", world_.sceneIndex()}, {"name", world_.sceneName()}}},
-               {"time", std::round(world_.time().time * 1e6) / 1e6},
-               {"frame", world_.time().frame},
-               {"coins", settings_->GetInt("Coins", 0)},
-               {"settings", settings},
-               {"objects", objects}};
-  std::ofstream out(file);
-  out << dump.dump(2) << "\n";
-  if (!out) throw std::runtime_error("cannot write state dump " + file.string());
 }
 
 }  // namespace app

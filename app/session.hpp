@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app/options.hpp"
-#include "app/scripted_input.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/analytics_client.hpp"
 #include "engine/platform/settings_store.hpp"
@@ -36,15 +35,13 @@ class Session {
   // Loads the first scene: --scene, or scene 0.
   void Start();
   void RunFrame(float dt);
-  // Loads the current scene again (at the end of the next frame when it is on the scene list).
-  void RestartScene();
-  void WriteStateDump(const std::filesystem::path& file);
 
   // Frames run at the fixed --dt: headless, and window runs that take a screenshot, so that
   // both give the same picture.
   bool fixedStep() const { return options_.headless || options_.screenshot.has_value(); }
-  // Whether the run has lasted --frames / --seconds (headless: by default the input script
-  // and two seconds more, or ten seconds). A window run with neither lasts until closed.
+  // Whether the run has lasted --frames / --seconds (fixed-step runs: by default the input
+  // script and two seconds more, or ten seconds). A window run with neither lasts until
+  // closed, or (with --screenshot) until the picture is written.
   bool RunOver() const;
   // Whether the --screenshot is due after this frame: at --at, else on the run's last frame.
   // True once; the caller takes it.
@@ -79,7 +76,12 @@ class Session {
   std::optional<engine::SceneList> scenes_;
   std::unique_ptr<engine::SettingsStore> settings_;
   std::unique_ptr<engine::AnalyticsClient> analytics_;
-  std::optional<long> frameLimit_;
+  // A window run given no length plays until the picture is taken.
+  bool pictureEndsRun() const {
+    return !options_.headless && options_.screenshot && !options_.frames && !options_.seconds;
+  }
+
+  std::optional<int64_t> frameLimit_;
   std::optional<double> secondsLimit_;  // window runs at the real frame time
   bool screenshotTaken_ = false;
 };

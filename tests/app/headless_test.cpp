@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "run_haunt.hpp"
@@ -59,9 +58,22 @@ TEST_F(HeadlessTest, FailuresExitWithTheirCodeAndOneLine) {
   std::ofstream(bad) << R"({"objects": [{"id": "fan", "components": [{"type": "Nope.Fan"}]}]})";
   fs::path badInput = dir / "in.json";
   std::ofstream(badInput) << R"({"events": [{"t": 1, "jump": true}]})";
+  fs::path farInput = dir / "far.json";
+  std::ofstream(farInput) << R"({"events": [{"t": 1e300, "axis": {"Horizontal": 1}}]})";
+  fs::path lateInput = dir / "late.json";
+  std::ofstream(lateInput) << R"({"events": [{"t": 9999998, "axis": {"Horizontal": 1}}]})";
   const BadRun cases[] = {
       {"unknown flag", "--bogus", 2, "haunt: unknown option \"--bogus\""},
-      {"bad number", "--frames many", 2, "haunt: --frames: expected a number, got \"many\""},
+      {"bad number", "--frames many", 2, "haunt: --frames: expected a whole number of frames >= 0, got \"many\""},
+      {"too many frames", "--seconds 1e19 --dt 1", 2,
+       "haunt: --seconds: 1e+19 s at --dt 1 is more frames than a run can count (4503599627370496)"},
+      {"a shot at no time", "--screenshot a.png --at nan", 2,
+       "haunt: --at: expected a number of seconds >= 0, got \"nan\""},
+      {"an event too late to reach", "--input " + farInput.string(), 3,
+       "haunt: " + farInput.string() + ": events[0]: t: expected seconds from 0 to 1e+07, got 1e+300"},
+      {"a script too long for its frames", "--dt 1e-9 --input " + lateInput.string(), 2,
+       "haunt: --input: its last event and 2 s more: 1e+07 s at --dt 1e-09 is more frames than a run can count "
+       "(4503599627370496)"},
       {"both lengths", "--frames 1 --seconds 1", 2, "haunt: --frames and --seconds: give one, not both"},
       {"missing scene", "--scene nowhere", 2, "haunt: --scene: no scene named \"nowhere\""},
       {"bad scene file", "--scene " + bad.string(), 3,
@@ -73,6 +85,9 @@ TEST_F(HeadlessTest, FailuresExitWithTheirCodeAndOneLine) {
     RunResult r = RunHaunt(Flags() + " " + c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.stderrText;
     EXPECT_EQ(r.stderrText.substr(0, r.stderrText.find('\n')), c.firstLine) << c.what;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(r.stderrText, c.firstLine + "\ntry \"haunt --help\"\n") << c.what;
+    }
   }
 }
 
@@ -96,7 +111,8 @@ TEST_F(HeadlessTest, BadSceneFilesExitThreeWithTheirOneLine) {
        R"(object "b": Gameplay.SetAnimationTrigger.ani: object "b" has no Animator)"},
       {R"({"objects": [{"id": "button", "components": [{"type": "Button", "onClick": [{"target": "@button", "method": "Explode"}]}]}]})",
        R"(object "button": Button.onClick: [0]: unknown method "Explode" on object "button")"},
-      {"{\"objects\": [\n  {\"id\": \"x\"\n]}", "3:1: invalid JSON: syntax error while parsing object - unexpected ']'; expected '}'"},
+      {"{\"objects\": [\n  {\"id\": \"x\"\n]}",
+       "3:1: invalid JSON: syntax error while parsing object - unexpected ']'; expected '}'"},
   };
   for (const Bad& c : cases) {
     fs::path file = dir / "bad.json";

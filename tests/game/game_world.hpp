@@ -11,15 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/registration.hpp"
 #include "engine/core/world.hpp"
 #include "engine/platform/analytics_client.hpp"
+#include "engine/platform/platform_services.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/input/scripted_input_file.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/movement/character_movement.hpp"
+#include "game/register_all.hpp"
 
 namespace game::testing {
 
@@ -34,14 +37,13 @@ class GameWorld {
   static constexpr float kFrameTime = 1.f / 60.f;
 
   GameWorld() {
-    app::RegisterAllTypes(registry);
-    app::InstallServices(world, AssetsRoot());
+    game::RegisterAllTypes(registry);
+    game::InstallServices(world, AssetsRoot());
     world.SetObjectFactory(&loader);
     // The real scenes read progress and report analytics: give them a store and an outbox.
-    engine::SettingsStore::SetShared(settings.get());
     fs::create_directories(scratch_);
     analytics = std::make_unique<engine::AnalyticsClient>(scratch_ / "analytics.jsonl", world.clock());
-    engine::AnalyticsClient::SetShared(analytics.get());
+    engine::PlatformServices::Link(world, settings.get(), analytics.get());
     world.trace().Record(true);
     world.log().SetEcho(false);
     // Process-wide: a test that locks must not stop the next one.
@@ -49,7 +51,7 @@ class GameWorld {
   }
   ~GameWorld() {
     world.UnloadScene();
-    if (engine::SettingsStore::Shared() == settings.get()) engine::SettingsStore::SetShared(nullptr);
+    engine::PlatformServices::Link(world, nullptr, nullptr);
     Movement::CharacterMovement::Locked = false;
     analytics.reset();
     std::error_code ec;
@@ -86,23 +88,11 @@ class GameWorld {
     input().SetRawAxis("Vertical", vertical);
   }
   engine::Vec2 ScreenSize() { return world.FindSystem<engine::RenderSystem>()->screen().size(); }
-  // Scripted input in the walkthrough format: {"events": [{"t": ..., "touch"|"axis": ...}]}.
+  // Schedules a scripted input file (a walkthrough) from now on: touches, axes, clicks and calls.
   void FeedWalkthrough(const fs::path& file) {
-    Json j = engine::ReadJsonFile(file, file.string());
-    for (const Json& e : j.at("events")) {
-      const double t = e.at("t").get<double>();
-      if (e.contains("touch")) {
-        const Json& touch = e["touch"];
-        auto phase = engine::ParseTouchPhase(touch.at("phase").get<std::string>());
-        ASSERT_TRUE(phase) << "bad phase in " << file;
-        input().script().AddTouch(t, touch.value("finger", 0), *phase,
-                                  {touch.at("pos")[0].get<float>(), touch.at("pos")[1].get<float>()});
-      } else if (e.contains("axis")) {
-        for (auto& [axis, value] : e["axis"].items()) input().script().AddAxis(t, axis, value.get<float>());
-      } else {
-        FAIL() << file << ": only touch and axis events are fed here, got " << e.dump();
-      }
-    }
+    engine::UiSystem& ui = *world.FindSystem<engine::UiSystem>();
+    engine::ScheduleScriptedInput(engine::ReadScriptedInput(file, registry), world, registry,
+                                  [&ui](engine::Object& o) { ui.Click(o); }, Now());
   }
 
   // ---- objects

@@ -34,13 +34,14 @@ TEST(GameScreenTest, WindowPointsTurnIntoScreenPointsWithYUp) {
   }
 }
 
-// Every item is found where it is drawn; the demo's menu has no level items.
+// Every item is found where it is drawn, with all the level items or none.
 TEST(PauseMenuTest, ItemsAreFoundWhereTheyAreDrawnAndTheSelectionWraps) {
   using Item = PauseMenu::Item;
   const engine::Screen screen{1080, 1800};
-  for (bool levelItems : {true, false}) {
-    PauseMenu menu(levelItems);
-    menu.Open();
+  const std::vector<Item> allLevelItems{Item::RestartLevel, Item::LevelSelect};
+  for (const std::vector<Item>& levelItems : {allLevelItems, std::vector<Item>()}) {
+    PauseMenu menu;
+    menu.Open(levelItems);
     engine::gl::FrameDesc frame;
     menu.AppendTo(frame, screen, screen.width, screen.height);
     std::vector<Item> found;
@@ -50,17 +51,18 @@ TEST(PauseMenuTest, ItemsAreFoundWhereTheyAreDrawnAndTheSelectionWraps) {
       if (std::optional<Item> item = menu.ItemAt({quad->x + quad->w / 2, quad->y + quad->h / 2}, screen))
         found.push_back(*item);
     }
+    EXPECT_EQ(menu.items().size(), levelItems.size() + 2) << "Resume, the level items, Quit";
     EXPECT_EQ(found, std::vector<Item>(menu.items().begin(), menu.items().end()));
     EXPECT_EQ(menu.ItemAt({5.f, 5.f}, screen), std::nullopt);
 
-    menu.Open();
+    menu.MoveSelection(1);
+    menu.Open(levelItems);
     EXPECT_EQ(menu.selected(), Item::Resume);
     menu.MoveSelection(-1);
     EXPECT_EQ(menu.selected(), Item::Quit) << "up from the first item wraps to the last";
     menu.MoveSelection(1);
     EXPECT_EQ(menu.selected(), Item::Resume);
   }
-  EXPECT_EQ(PauseMenu(false).items().size(), 2u);
 }
 
 }  // namespace

@@ -41,25 +41,50 @@ TEST_F(WindowTest, AMouseDragUpwardInTheWindowWalksTheSpiritForward) {
   EXPECT_GT(z, 1.f) << spirit.dump();
 }
 
+// The same flags give the same picture, its size included, in the window and headless.
 TEST_F(WindowTest, TheWindowsScreenshotIsTheHeadlessOne) {
-  TempFolder dir("same");
-  const std::string flags =
-      " --scene playground --input " + SourceDir() + "/assets/walkthroughs/playground.json --seconds 3 --screenshot ";
-  CommandResult r = RunCommand(kXvfb + Haunt() + flags + (dir / "window.png") + " --data-dir " + (dir / "w"));
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = RunCommand(Haunt() + " --headless" + flags + (dir / "headless.png") + " --data-dir " + (dir / "h"));
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const struct {
+    const char* size;
+    int width, height;
+  } cases[] = {{"", 1080, 1920}, {" --width 540 --height 960", 540, 960}};
+  for (const auto& c : cases) {
+    TempFolder dir("same");
+    const std::string flags = " --scene playground --input " + SourceDir() +
+                              "/assets/walkthroughs/playground.json --seconds 3" + c.size + " --screenshot ";
+    CommandResult r = RunCommand(kXvfb + Haunt() + flags + (dir / "window.png") + " --data-dir " + (dir / "w"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunCommand(Haunt() + " --headless" + flags + (dir / "headless.png") + " --data-dir " + (dir / "h"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
 
-  const Picture window = Picture::Load(dir / "window.png");
-  const Picture headless = Picture::Load(dir / "headless.png");
-  ASSERT_EQ(window.width, 1080) << "the 540 x 960 window shows the game's 1080 x 1920 screen";
-  ASSERT_EQ(window.height, 1920);
-  ASSERT_EQ(headless.width, window.width);
-  ASSERT_EQ(headless.height, window.height);
-  size_t differing = 0;
-  for (size_t i = 0; i < window.rgba.size(); ++i)
-    if (std::abs(window.rgba[i] - headless.rgba[i]) > 2) ++differing;
-  EXPECT_EQ(differing, 0u) << "channels that differ by more than 2";
+    const Picture window = Picture::Load(dir / "window.png");
+    const Picture headless = Picture::Load(dir / "headless.png");
+    EXPECT_EQ(window.width, c.width) << c.size;
+    EXPECT_EQ(window.height, c.height) << c.size;
+    ASSERT_EQ(headless.width, window.width) << c.size;
+    ASSERT_EQ(headless.height, window.height) << c.size;
+    size_t differing = 0;
+    for (size_t i = 0; i < window.rgba.size(); ++i)
+      if (std::abs(window.rgba[i] - headless.rgba[i]) > 2) ++differing;
+    EXPECT_EQ(differing, 0u) << c.size << ": channels that differ by more than 2";
+  }
+}
+
+// Given no length, a window run lasts until its picture is written, as long as a headless
+// run would (the input script and two seconds more), or until --at.
+TEST_F(WindowTest, AWindowScreenshotRunGivenNoLengthEndsOnceThePictureIsWritten) {
+  const struct {
+    const char* flags;
+    int lastFrame;
+  } cases[] = {{" --at 0.5", 30}, {" --input " HAUNT_SOURCE_DIR "/tests/fixtures/input_open_door.json", 150}};
+  for (const auto& c : cases) {
+    TempFolder dir("ends");
+    CommandResult r = RunCommand(kXvfb + Haunt() + " --scene " + SourceDir() + "/tests/fixtures/scenes/sandbox.json" +
+                                 c.flags + " --screenshot " + (dir / "shot.png") + " --data-dir " + (dir / "data") +
+                                 " --dump-state " + (dir / "s.json"));
+    ASSERT_EQ(r.exitCode, 0) << c.flags << ": " << r.err;
+    EXPECT_GT(Picture::Load(dir / "shot.png").width, 0) << c.flags;
+    EXPECT_EQ(ReadJson(dir / "s.json")["frame"], c.lastFrame) << c.flags;
+  }
 }
 
 }  // namespace

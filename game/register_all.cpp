@@ -1,4 +1,4 @@
-#include "app/registration.hpp"
+#include "game/register_all.hpp"
 
 #include "engine/animation/register_animation.hpp"
 #include "engine/core/world.hpp"
@@ -11,7 +11,7 @@
 #include "engine/ui/register_ui.hpp"
 #include "game/register_game.hpp"
 
-namespace app {
+namespace game {
 
 void RegisterAllTypes(engine::Registry& registry) {
   engine::RegisterPhysics(registry);
@@ -33,4 +33,4 @@ void InstallServices(engine::World& world, const std::filesystem::path& assetsRo
   engine::InstallAnimation(world, assetsRoot);
 }
 
-}  // namespace app
+}  // namespace game
