@@ -14,13 +14,19 @@ function(haunt_library name folder)
   endif()
 endfunction()
 
-# haunt_test(NAME folder DEPS ...): one GoogleTest program of every .cpp in one tests folder.
+# haunt_test(NAME folder [OPENS_WINDOW] DEPS ...): one GoogleTest program of every .cpp in one
+# tests folder. OPENS_WINDOW: it opens windows or GL contexts, whose drivers keep memory to the
+# end of the process, so the leak sanitizer stays off for it.
 function(haunt_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPENS_WINDOW" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE HAUNT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(properties ENVIRONMENT "HAUNT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_OPENS_WINDOW)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+  endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HAUNT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

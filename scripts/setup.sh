@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config libbullet-dev librecast-dev libglm-dev nlohmann-json3-dev
   libsqlite3-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
   fonts-dejavu-core xvfb xauth xdotool libgtest-dev libbenchmark-dev libegl-dev libgles-dev
-  libosmesa6-dev mesa-utils libgl1-mesa-dri
+  libosmesa6-dev mesa-utils libgl1-mesa-dri clang libclang-rt-14-dev clang-format git
 )
 missing=()
 for p in "${packages[@]}"; do

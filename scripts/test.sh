@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once plainly, once under AddressSanitizer + UBSan.
+# Sets up, checks the formatting, builds and runs every test: once plainly, once under
+# AddressSanitizer + UBSan (leak detection on), then a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-format.sh
 jobs=$(nproc)
 # The window tests need an X server: run the suites inside a virtual one when there is none.
 x=()
@@ -10,4 +12,5 @@ x=()
 scripts/build.sh build
 "${x[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
 scripts/build.sh build-asan -DHAUNT_SANITIZE=ON -DHAUNT_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 "${x[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+UBSAN_OPTIONS=print_stacktrace=1 "${x[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+scripts/fuzz.sh
