@@ -4,19 +4,37 @@
 #include "game/cameras/change_camera_view.hpp"
 #include "game/cameras/smooth_follow.hpp"
 #include "game/gameplay/animator_constants.hpp"
+#include "game/gameplay/blinking_3d_text.hpp"
 #include "game/gameplay/capture_object.hpp"
+#include "game/gameplay/clock_timer.hpp"
+#include "game/gameplay/collider_enabler.hpp"
 #include "game/gameplay/interactions/change_height_trigger.hpp"
+#include "game/gameplay/interactions/dead_zone_trigger.hpp"
 #include "game/gameplay/interactions/enabled_by_prefs.hpp"
+#include "game/gameplay/interactions/marker_look_at.hpp"
+#include "game/gameplay/interactions/on_bullet_collide.hpp"
 #include "game/gameplay/interactions/particle_collision.hpp"
 #include "game/gameplay/interactions/trigger_event_relay.hpp"
 #include "game/gameplay/level_scripts/load_next_level.hpp"
 #include "game/gameplay/level_scripts/scene_loader.hpp"
+#include "game/gameplay/line_renderer_animator.hpp"
+#include "game/gameplay/lose_component.hpp"
+#include "game/gameplay/mission_waypoint.hpp"
+#include "game/gameplay/move_with.hpp"
+#include "game/gameplay/play_audio_source_at_start.hpp"
 #include "game/gameplay/player_meta.hpp"
 #include "game/gameplay/set_animation_trigger.hpp"
 #include "game/input/axis_to_vector.hpp"
+#include "game/input/disable_by_timer.hpp"
+#include "game/input/disable_on_click.hpp"
 #include "game/input/touch_to_vector.hpp"
 #include "game/movement/character_movement.hpp"
-#include "game/ui/level_labels.hpp"
+#include "game/movement/get_next_waypoint.hpp"
+#include "game/movement/nav_mesh_agent_moving.hpp"
+#include "game/movement/rotate_object.hpp"
+#include "game/movement/rotate_object_z.hpp"
+#include "game/ui/get_active_scene_index.hpp"
+#include "game/ui/get_total_next_level.hpp"
 #include "game/ui/select_level.hpp"
 #include "game/ui/ui_move_locator.hpp"
 
@@ -30,6 +48,17 @@ void RegisterGame(engine::Registry& r) {
   Input::AxisToVector::Bind(r);
   Input::TouchToVector::Bind(r);
   Movement::CharacterMovement::Bind(r);
+  Gameplay::ClockTimer::Bind(r);
+  Gameplay::Blinking3DText::Bind(r);
+  Input::DisableByTimer::Bind(r);
+  Input::DisableOnClick::Bind(r);
+  Movement::RotateObject::Bind(r);
+  Movement::RotateObjectZ::Bind(r);
+  Gameplay::MoveWith::Bind(r);
+  Gameplay::LineRendererAnimator::Bind(r);
+  PlayAudioSourceAtStart::Bind(r);
+  Gameplay::MissionWaypoint::Bind(r);
+  Gameplay::Interactions::MarkerLookAt::Bind(r);
   Cameras::SmoothFollow::Bind(r);
   Cameras::ChangeCameraView::Bind(r);
   Other::UiMoveLocator::Bind(r);
@@ -38,6 +67,11 @@ void RegisterGame(engine::Registry& r) {
   Gameplay::Interactions::TriggerEventRelay::Bind(r);
   Gameplay::Interactions::ParticleCollision::Bind(r);
   Gameplay::Interactions::OnBulletCollide::Bind(r);
+  Movement::NavMeshAgentMoving::Bind(r);
+  Movement::GetNextWaypoint::Bind(r);
+  Gameplay::Interactions::DeadZoneTrigger::Bind(r);
+  Gameplay::LoseComponent::Bind(r);
+  Gameplay::ColliderEnabler::Bind(r);
   Gameplay::LevelScripts::SceneLoader::Bind(r);
   Gameplay::LevelScripts::LoadNextLevel::Bind(r);
   SelectLevel::Bind(r);
