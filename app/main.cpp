@@ -6,6 +6,7 @@
 
 #include "app/options.hpp"
 #include "app/run_modes.hpp"
+#include "engine/core/quote.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/scene/registry.hpp"
 
@@ -30,13 +31,13 @@ int main(int argc, char** argv) {
       app::RunInWindow(options);
     return 0;
   } catch (const app::UsageError& e) {
-    std::fprintf(stderr, "haunt: %s\n%s\n", e.what(), app::kUsageHint);
+    std::fprintf(stderr, "haunt: %s\n%s\n", engine::OneLine(e.what()).c_str(), app::kUsageHint);
     return 2;
   } catch (const engine::SceneError& e) {
-    std::fprintf(stderr, "haunt: %s\n", e.what());
+    std::fprintf(stderr, "haunt: %s\n", engine::OneLine(e.what()).c_str());
     return 3;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "haunt: %s\n", e.what());
+    std::fprintf(stderr, "haunt: %s\n", engine::OneLine(e.what()).c_str());
     return 1;
   }
 }

@@ -38,8 +38,8 @@ void BM_UpdateDispatch(benchmark::State& state) {
     world.Frame(1.f / 60.f);
     allocations += bench::AllocationCount() - before;
   }
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kComponents, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * kComponents,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UpdateDispatch)->Unit(benchmark::kMicrosecond);
@@ -52,8 +52,8 @@ void BM_PlainLoopBaseline(benchmark::State& state) {
     for (auto& s : spinners) s->Step(1.f / 60.f);
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kComponents, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * kComponents,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainLoopBaseline)->Unit(benchmark::kMicrosecond);
 

@@ -67,7 +67,7 @@ void FillPlayground(Playground& p, int width, int height) {
                         glm::translate(glm::mat4{1.f}, at),
                         {0.3f + 0.02f * static_cast<float>(i), 0.5f, 0.8f - 0.02f * static_cast<float>(i), 1.f}});
   }
-  const char* poses[] = {"Move", "Idle", "Aiming", "ChickenDance", "Dying"};
+  const char* poses[] = {"walk", "idle", "aim", "dance", "collapse"};
   for (int i = 0; i < 5; ++i) {
     const glm::mat4 model = glm::translate(glm::mat4{1.f}, {-6.f + 3.f * static_cast<float>(i), 0.f, 1.f});
     f.characters.push_back(

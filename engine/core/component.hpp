@@ -28,7 +28,8 @@ class Component : public Handle {
   bool IsActiveAndEnabled() const;
   bool IsDestroyed() const { return destroyPending_; }
 
-  template <class T> T* GetComponent() const;
+  template <class T>
+  T* GetComponent() const;
 
   // Called by scene loaders once the file's fields are applied; throws engine::FieldError
   // ("height: must be at least twice the radius") for values that are each valid alone

@@ -1,7 +1,7 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <utility>
-#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
@@ -23,12 +23,10 @@ class EventHook {
   }
   void Invoke() {
     ++invoking_;
-    // By index, on a copy: a callback may append to this hook while it runs.
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (OwnerGone(entries_[i])) continue;
-      Callback cb = entries_[i].callback;
-      cb();
-    }
+    // By index: a callback may append to this hook while it runs (a deque keeps the running
+    // entry where it is, so nothing is copied, and a frame that invokes a hook allocates nothing).
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!OwnerGone(entries_[i])) entries_[i].callback();
     // Not while an outer Invoke of this hook is still walking the list.
     if (--invoking_ == 0) std::erase_if(entries_, OwnerGone);
   }
@@ -44,7 +42,7 @@ class EventHook {
   };
   static bool OwnerGone(const Entry& e) { return e.tied && !e.owner; }
 
-  std::vector<Entry> entries_;
+  std::deque<Entry> entries_;
   int invoking_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/quote.hpp"
 #include "engine/core/trace.hpp"
 
 namespace engine {
@@ -17,14 +18,15 @@ void ErrorLog::OpenFile(const std::string& path) {
   if (!file_) std::fprintf(stderr, "haunt: cannot open log file %s: %s\n", path.c_str(), std::strerror(errno));
 }
 
-void ErrorLog::Error(std::string_view message) {
-  lines_.emplace_back(message);
+void ErrorLog::Error(std::string_view text) {
+  // One error, one line, whatever the text it carries.
+  const std::string& message = lines_.emplace_back(OneLine(text));
   if (echo_) std::fprintf(stderr, "error: %.*s\n", static_cast<int>(message.size()), message.data());
   if (file_) {
     std::fprintf(file_, "%.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(file_);
   }
-  trace_.Emit("log", "", {{"value", std::string(message)}});
+  trace_.Emit("log", "", {{"value", message}});
 }
 
 }  // namespace engine

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
@@ -94,7 +93,8 @@ class Object final : public Handle {
   // Whether changes to this object belong in the trace (loaders' set-up does not).
   bool Traced() const;
 
-  template <class T, class... Args> T& AddComponent(Args&&... args) {
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& c = *owned;
     Attach(std::move(owned), T::kTypeName);
@@ -102,18 +102,21 @@ class Object final : public Handle {
   }
   // First component of type T (or derived from it), or null. A component whose destroy
   // is pending is still found until the end of the frame.
-  template <class T> T* GetComponent() const {
+  template <class T>
+  T* GetComponent() const {
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
-  template <class T> std::vector<T*> GetComponents() const {
+  template <class T>
+  std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
-  template <class T> T* GetComponentInChildren() const;
+  template <class T>
+  T* GetComponentInChildren() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // The scene data this object was built from (null for objects made in code); clones are
@@ -141,9 +144,13 @@ class Object final : public Handle {
   std::shared_ptr<const nlohmann::ordered_json> source_;
 };
 
-template <class T> T* Component::GetComponent() const { return object_->GetComponent<T>(); }
+template <class T>
+T* Component::GetComponent() const {
+  return object_->GetComponent<T>();
+}
 
-template <class T> T* Object::GetComponentInChildren() const {
+template <class T>
+T* Object::GetComponentInChildren() const {
   if (auto* t = GetComponent<T>()) return t;
   for (Transform* child : transform_->children())
     if (auto* t = child->object().GetComponentInChildren<T>()) return t;

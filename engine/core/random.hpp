@@ -16,7 +16,8 @@ class Random {
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
     uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     uint64_t r;
-    do r = engine_(); while (r >= limit);
+    do r = engine_();
+    while (r >= limit);
     return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
   }
   float Value01() { return static_cast<float>((engine_() >> 40) * (1.0 / 16777216.0)); }

@@ -27,7 +27,8 @@ class Handle {
   ~Handle() = default;
 
  private:
-  template <class T> friend class Ref;
+  template <class T>
+  friend class Ref;
   friend class SlotTable;
   Slot* slot_ = nullptr;
   uint32_t generation_ = 0;
@@ -72,7 +73,10 @@ class Ref {
   bool operator==(const T* p) const { return Get() == p; }
   // Whether this Ref was ever given a target (it may be empty now).
   bool WasSet() const { return slot_ != nullptr; }
-  void Reset() { slot_ = nullptr; generation_ = 0; }
+  void Reset() {
+    slot_ = nullptr;
+    generation_ = 0;
+  }
 
  private:
   Slot* slot_ = nullptr;

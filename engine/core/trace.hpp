@@ -2,11 +2,10 @@
 // The trace: observable events as JSON Lines, for tests, demos and debugging.
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -68,7 +68,8 @@ void World::Destroy(Component& component) {
 }
 
 Object& World::Instantiate(std::string_view templateName, Vec3 position) {
-  if (!factory_) throw std::runtime_error("cannot instantiate \"" + std::string(templateName) + "\": no object factory");
+  if (!factory_)
+    throw std::runtime_error("cannot instantiate \"" + std::string(templateName) + "\": no object factory");
   return factory_->Instantiate(*this, templateName, position);
 }
 
@@ -255,7 +256,8 @@ void World::LoadPendingScene() {
   }
   if (index >= sceneCount()) {
     // As engines do for a bad index: say so and stay in the current scene.
-    log_.Error("cannot load scene " + std::to_string(index) + ": the scene list has " + std::to_string(sceneCount()) + " scenes");
+    log_.Error("cannot load scene " + std::to_string(index) + ": the scene list has " + std::to_string(sceneCount()) +
+               " scenes");
     return;
   }
   UnloadScene();
@@ -290,8 +292,6 @@ void World::SceneBuilt() {
   for (auto& entry : systems_) entry.system->SceneBuilt();
 }
 
-std::string World::sceneNameAt(int index) const {
-  return sceneList_.nameAt ? sceneList_.nameAt(index) : std::string();
-}
+std::string World::sceneNameAt(int index) const { return sceneList_.nameAt ? sceneList_.nameAt(index) : std::string(); }
 
 }  // namespace engine

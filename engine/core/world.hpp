@@ -73,18 +73,21 @@ class World {
   Object* FindWithTag(std::string_view tag) const;
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
   // Every live component of type T, in creation order.
-  template <class T> std::vector<T*> FindComponents() const {
+  template <class T>
+  std::vector<T*> FindComponents() const {
     std::vector<T*> out;
     for (Component* c : components_)
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     return out;
   }
   // Calls fn(T&) for every live component of type T, in creation order; allocates nothing.
-  template <class T, class Fn> void ForEachComponent(Fn&& fn) const {
+  template <class T, class Fn>
+  void ForEachComponent(Fn&& fn) const {
     for (Component* c : components_)
       if (auto* t = dynamic_cast<T*>(c)) fn(*t);
   }
-  template <class T> T* FindComponent() const {
+  template <class T>
+  T* FindComponent() const {
     for (Component* c : components_)
       if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
@@ -125,13 +128,15 @@ class World {
   Clock& clock() { return *clock_; }
   void SetClock(Clock* clock) { clock_ = clock ? clock : &systemClock_; }
 
-  template <class T> T& AddSystem(FramePhase phase, std::unique_ptr<T> system) {
+  template <class T>
+  T& AddSystem(FramePhase phase, std::unique_ptr<T> system) {
     T& ref = *system;
     systems_.push_back({phase, std::move(system)});
     systemsByType_[std::type_index(typeid(T))] = &ref;
     return ref;
   }
-  template <class T> T* FindSystem() const {
+  template <class T>
+  T* FindSystem() const {
     auto it = systemsByType_.find(std::type_index(typeid(T)));
     return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
   }

@@ -30,7 +30,7 @@ std::string LocalTimestamp(Clock::TimePoint when) {
 
 Json ToJson(const AnalyticsClient::Params& params) {
   Json object = Json::object();
-  for (const auto& [key, value] : params) std::visit([&](const auto& v) { object[key] = v; }, value);
+  for (const auto& param : params) std::visit([&](const auto& v) { object[param.first] = v; }, param.second);
   return object;
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
+#include "engine/core/quote.hpp"
 
 namespace engine {
 
@@ -85,7 +86,11 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 Problem CheckIntegrity(sqlite3* db) {
   std::string verdict;
   Problem problem = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
-    if (verdict.empty()) verdict = ColumnText(stmt, 0);
+    // SQLite lists every fault it finds, over many lines; the first says enough.
+    if (verdict.empty()) {
+      verdict = ColumnText(stmt, 0);
+      verdict.resize(std::min(verdict.size(), verdict.find('\n')));
+    }
   });
   if (problem.ok() && verdict != "ok") return ContentProblem("fails its integrity check: " + verdict);
   return problem;
@@ -175,7 +180,7 @@ void Report(ErrorLog* log, const std::string& line) {
   if (log) {
     log->Error(line);
   } else {
-    std::fprintf(stderr, "error: %s\n", line.c_str());
+    std::fprintf(stderr, "error: %s\n", OneLine(line).c_str());
   }
 }
 

@@ -21,7 +21,8 @@ SceneList SceneList::Load(const fs::path& listFile) {
     std::string name = file.stem().string();
     // The name a scene reports before it is loaded is the one its file gives.
     Json scene = ReadJsonFile(file, "assets/scenes/" + entry.get<std::string>());
-    if (scene.is_object() && scene.contains("name") && scene["name"].is_string()) name = scene["name"].get<std::string>();
+    if (scene.is_object() && scene.contains("name") && scene["name"].is_string())
+      name = scene["name"].get<std::string>();
     out.scenes_.push_back({name, file});
   }
   if (out.scenes_.empty()) throw SceneError(display + ": scenes: the list is empty");
@@ -30,7 +31,8 @@ SceneList SceneList::Load(const fs::path& listFile) {
 
 const SceneList::Scene& SceneList::at(int index) const {
   if (index < 0 || index >= count())
-    throw std::out_of_range("no scene at index " + std::to_string(index) + " (the list has " + std::to_string(count()) + ")");
+    throw std::out_of_range("no scene at index " + std::to_string(index) + " (the list has " + std::to_string(count()) +
+                            ")");
   return scenes_[index];
 }
 
@@ -41,7 +43,8 @@ int SceneList::Find(const std::string& nameOrStem) const {
 }
 
 void SceneList::Attach(World& world, SceneLoader& loader) const {
-  world.SetSceneListInfo({[this] { return count(); }, [this](int i) { return i >= 0 && i < count() ? scenes_[i].name : std::string(); }});
+  world.SetSceneListInfo(
+      {[this] { return count(); }, [this](int i) { return i >= 0 && i < count() ? scenes_[i].name : std::string(); }});
   world.SetObjectFactory(&loader);
   world.SetSceneLoader([this, &loader](World& w, int index) { loader.Load(w, at(index).file, index); });
 }

@@ -38,12 +38,6 @@ void MissionWaypoint::Update() {
 
   const engine::Vec3 p = camera->WorldToScreenPoint(followed->position() + offset);
   float x = p.x;
-  // Behind the camera the projection comes out mirrored: send the arrow to the far edge. It
-  // lands exactly on the edge, not beyond it, so the placement below leaves it transparent.
-  const engine::Transform& eye = camera->transform();
-  if (glm::dot(followed->position() - eye.position(), eye.forward()) < 0.f)
-    x = p.x < static_cast<float>(screen.width / 2) ? maxX : minX;
-
   if (x > maxX) {
     x = maxX;
     Show(kRightEdgeDegrees, kShownAlpha);
@@ -52,6 +46,15 @@ void MissionWaypoint::Update() {
     Show(kLeftEdgeDegrees, kShownAlpha);
   } else {
     Show(0.f, 0.f);
+  }
+  // Behind the camera the projection comes out mirrored: the arrow goes to the far edge and
+  // shows there. (Placed on the edge rather than past it, it would read as on screen and stay
+  // transparent, hiding the one target the player most needs pointing to.)
+  const engine::Transform& eye = camera->transform();
+  if (glm::dot(followed->position() - eye.position(), eye.forward()) < 0.f) {
+    const bool toRight = p.x < static_cast<float>(screen.width / 2);
+    x = toRight ? maxX : minX;
+    Show(toRight ? kRightEdgeDegrees : kLeftEdgeDegrees, kShownAlpha);
   }
   rect->SetScreenPosition({x, glm::clamp(p.y, minY, maxY)});
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "run_haunt.hpp"
@@ -55,16 +54,29 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   std::vector<Json> outbox = ReadJsonLines(dir / "data" / "analytics.jsonl");
   ASSERT_EQ(outbox.size(), 2u);
   EXPECT_EQ(outbox[0]["event"], "level_finish");
-  EXPECT_EQ(outbox[0]["params"].dump(),
-            Json({{"level_number", 1}, {"level_name", "Playground"}, {"level_count", 0}, {"level_diff", "default"},
-                  {"level_loop", 1}, {"level_random", 0}, {"level_type", "default"}, {"game_mode", "default"},
-                  {"result", "Win"}, {"time", static_cast<int>(next - started)}, {"progress", 100}, {"continue", 0}})
-                .dump());
+  EXPECT_EQ(outbox[0]["params"].dump(), Json({{"level_number", 1},
+                                              {"level_name", "Playground"},
+                                              {"level_count", 0},
+                                              {"level_diff", "default"},
+                                              {"level_loop", 1},
+                                              {"level_random", 0},
+                                              {"level_type", "default"},
+                                              {"game_mode", "default"},
+                                              {"result", "Win"},
+                                              {"time", static_cast<int>(next - started)},
+                                              {"progress", 100},
+                                              {"continue", 0}})
+                                            .dump());
   EXPECT_EQ(outbox[1]["event"], "level_start");
-  EXPECT_EQ(outbox[1]["params"].dump(),
-            Json({{"level_number", 2}, {"level_name", "Playground"}, {"level_count", 1}, {"level_diff", "default"},
-                  {"level_loop", 2}, {"level_random", 0}, {"level_type", "default"}, {"game_mode", "default"}})
-                .dump());
+  EXPECT_EQ(outbox[1]["params"].dump(), Json({{"level_number", 2},
+                                              {"level_name", "Playground"},
+                                              {"level_count", 1},
+                                              {"level_diff", "default"},
+                                              {"level_loop", 2},
+                                              {"level_random", 0},
+                                              {"level_type", "default"},
+                                              {"game_mode", "default"}})
+                                            .dump());
 
   Json state = Json::parse(std::ifstream(dir / "s.json"));
   EXPECT_EQ(state["coins"], 100);

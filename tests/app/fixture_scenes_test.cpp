@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "run_haunt.hpp"
@@ -16,8 +15,8 @@ using Json = nlohmann::ordered_json;
 std::vector<Json> RunFixture(const std::string& scene, const std::string& input, double seconds, Json* state) {
   fs::path dir = FreshFolder(scene);
   RunResult r = RunHaunt("--headless --data-dir " + (dir / "data").string() + " --scene " + SourceDir() +
-                         "/tests/fixtures/scenes/" + scene + ".json --input " + SourceDir() + "/tests/fixtures/" + input +
-                         " --seconds " + std::to_string(seconds) + " --trace " + (dir / "t.jsonl").string() +
+                         "/tests/fixtures/scenes/" + scene + ".json --input " + SourceDir() + "/tests/fixtures/" +
+                         input + " --seconds " + std::to_string(seconds) + " --trace " + (dir / "t.jsonl").string() +
                          " --dump-state " + (dir / "s.json").string());
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   std::vector<Json> trace = ReadJsonLines(dir / "t.jsonl");

@@ -1,10 +1,9 @@
 #pragma once
 // Runs the real haunt executable and collects its exit code and stderr.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace apptest {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/core/world.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/input/scripted_input_file.hpp"
 #include "engine/platform/analytics_client.hpp"
 #include "engine/platform/platform_services.hpp"
 #include "engine/platform/settings_store.hpp"
-#include "engine/input/input_system.hpp"
-#include "engine/input/scripted_input_file.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/scene/scene_loader.hpp"
@@ -91,8 +91,8 @@ class GameWorld {
   // Schedules a scripted input file (a walkthrough) from now on: touches, axes, clicks and calls.
   void FeedWalkthrough(const fs::path& file) {
     engine::UiSystem& ui = *world.FindSystem<engine::UiSystem>();
-    engine::ScheduleScriptedInput(engine::ReadScriptedInput(file, registry), world, registry,
-                                  [&ui](engine::Object& o) { ui.Click(o); }, Now());
+    engine::ScheduleScriptedInput(
+        engine::ReadScriptedInput(file, registry), world, registry, [&ui](engine::Object& o) { ui.Click(o); }, Now());
   }
 
   // ---- objects

@@ -36,10 +36,10 @@ TEST(MissionWaypointTest, ShowsAtTheSideEdgesOnlyAndClampsItsHeight) {
       {"beyond the left edge", "[-40, -3, 10]", "[0, 0, 0]", 50, kProjected, -90, 255},
       {"above but within the width: invisible at the top", "[0, 100, 10]", "[0, 0, 0]", 540, 1845, 0, 0},
       {"the offset moves the projected point", "[0, 0, 10]", "[40, 0, 0]", 1030, 960, 90, 255},
-      // Sent exactly to an edge, not beyond it: the arrow waits there, unturned and transparent.
-      {"behind and projected to the left half: right edge", "[3, 0, -10]", "[0, 0, 0]", 1030, 960, 0, 0},
-      {"behind and projected to the right half: left edge", "[-3, 0, -10]", "[0, 0, 0]", 50, 960, 0, 0},
-      {"behind and far to one side: the opposite edge", "[-40, 0, -10]", "[0, 0, 0]", 50, 960, 0, 0},
+      // Behind the camera: sent to the far edge and shown there, turned outward.
+      {"behind and projected to the left half: right edge", "[3, 0, -10]", "[0, 0, 0]", 1030, 960, 90, 255},
+      {"behind and projected to the right half: left edge", "[-3, 0, -10]", "[0, 0, 0]", 50, 960, -90, 255},
+      {"behind and far to one side: the opposite edge", "[-40, 0, -10]", "[0, 0, 0]", 50, 960, -90, 255},
       // The behind test reads the target alone: an offset that reaches behind the camera
       // projects mirrored, but the target in front keeps the plain placement.
       {"behind only through its offset", "[0, 0, 10]", "[0, 0, -20]", 540, 960, 0, 0},
@@ -76,7 +76,7 @@ TEST(MissionWaypointTest, FollowsAMovingTargetAcrossTheEdgeEachFrame) {
 fs::path FixtureScene(const char* name) { return fs::path(HAUNT_SOURCE_DIR) / "tests" / "fixtures" / "scenes" / name; }
 
 // Ahead: hidden; orbiting off the right: shown there, turned, at its height; behind the
-// camera and above the view: parked, hidden.
+// camera: shown at the right edge; above the view: parked at the top, hidden.
 TEST(MissionWaypointTest, TheFixtureArrowsPointOnlyAtTheTargetOffTheRightEdge) {
   GameWorld g;
   g.LoadSceneFile(FixtureScene("edge_arrow.json"));
@@ -88,8 +88,10 @@ TEST(MissionWaypointTest, TheFixtureArrowsPointOnlyAtTheTargetOffTheRightEdge) {
   EXPECT_NEAR(right.ScreenRect().x + right.ScreenRect().width, 1080, 0.5f);
   // A frame behind: the arrow moved before the orbit did this frame.
   EXPECT_NEAR(right.ScreenPosition().y, camera.WorldToScreenPoint(g.Find("right").transform().position()).y, 15);
-  for (const char* hidden : {"aheadArrow", "behindArrow", "aboveArrow"})
+  for (const char* hidden : {"aheadArrow", "aboveArrow"})
     EXPECT_EQ(g.Get<engine::Image>(hidden).color().a, 0) << hidden;
+  EXPECT_GT(g.Get<engine::Image>("behindArrow").color().a, 1);
+  EXPECT_EQ(g.Get<engine::UiRect>("behindArrow").screenRotation(), 90);
   EXPECT_NEAR(g.Get<engine::UiRect>("behindArrow").ScreenPosition().x, 1080 - 55, 0.5f);
   EXPECT_NEAR(g.Get<engine::UiRect>("aboveArrow").ScreenPosition().y, 1920 - 55, 0.5f);
 }

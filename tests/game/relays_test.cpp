@@ -22,10 +22,12 @@ TEST(RelaysTest, TriggerRelayFiltersByTagAndAnEmptyTagMatchesEveryCollider) {
     GameWorld g;
     g.LoadScene(std::string(R"([
       {"id": "zone", "components": [{"type": "BoxCollider", "isTrigger": true},
-        {"type": "Gameplay.Interactions.TriggerEventRelay", "otherTag": ")") + c.otherTag + R"(",
+        {"type": "Gameplay.Interactions.TriggerEventRelay", "otherTag": ")") +
+                c.otherTag + R"(",
          "onTriggerEnter": [{"target": "@entered", "method": "SetActive", "arg": true}],
          "onTriggerExit": [{"target": "@left", "method": "SetActive", "arg": true}]}]},
-      {"id": "visitor", "tag": ")" + c.visitorTag + R"(", "components": [{"type": "SphereCollider"}]},
+      {"id": "visitor", "tag": ")" +
+                c.visitorTag + R"(", "components": [{"type": "SphereCollider"}]},
       {"id": "entered", "active": false},
       {"id": "left", "active": false}])");
     auto& relay = g.Get<TriggerEventRelay>("zone");

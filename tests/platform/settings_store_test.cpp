@@ -190,6 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SettingsTableOfAnotherLayout",
                    [](const fs::path& f) { RawDb(f).Exec("CREATE TABLE settings (key TEXT, value TEXT)"); },
                    "not a settings store"},
+        // Found by the fuzzer: SQLite reports this file's faults over several lines.
+        DamageCase{"RowsOutOfOrder",
+                   [](const fs::path& f) {
+                     fs::copy_file(
+                         fs::path(HAUNT_SOURCE_DIR) / "tests/fixtures/fuzz/settings_store_integrity_report_lines.db",
+                         f);
+                   },
+                   "integrity check"},
         DamageCase{"ValueBeyond32Bits",
                    [](const fs::path& f) {
                      RawDb raw(f);

@@ -21,20 +21,20 @@ void ChangeHeightTrigger::OnTriggerEnter(engine::Collider& other) {
   if (!other.object().CompareTag("Player") || _applied) return;
   _applied = true;
   engine::Ref<engine::Transform> body(&other.object().transform());
-  _disposable = world().scheduler().EveryFrame(this, [this, body] {
-    if (engine::Transform* t = body.Get()) return Approach(*t);
-    _disposable.Stop();
+  _disposable = world().scheduler().EveryFrameUntil(this, [this, body] {
+    engine::Transform* t = body.Get();
+    return t && Approach(*t);
   });
 }
 
-void ChangeHeightTrigger::Approach(engine::Transform& body) {
+bool ChangeHeightTrigger::Approach(engine::Transform& body) {
   Cameras::SmoothFollow* camera = camController.Get();
-  if (!camera) return _disposable.Stop();
+  if (!camera) return false;
   engine::Vec3 p = body.position();
   body.SetPosition({p.x, engine::Lerp(p.y, toHeight, speed), p.z});
   camera->SetTargetOffsetHeight(engine::Lerp(camera->targetOffset.y, camOffsetY, speed));
-  if (std::abs(toHeight - body.position().y) < kArrived && std::abs(camera->targetOffset.y - camOffsetY) < kArrived)
-    _disposable.Stop();
+  return std::abs(toHeight - body.position().y) >= kArrived ||
+         std::abs(camera->targetOffset.y - camOffsetY) >= kArrived;
 }
 
 }  // namespace Gameplay::Interactions

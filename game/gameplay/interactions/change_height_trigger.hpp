@@ -28,7 +28,8 @@ class ChangeHeightTrigger final : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
 
  private:
-  void Approach(engine::Transform& body);
+  // One frame of the climb; false once both values have arrived (or the camera is gone).
+  bool Approach(engine::Transform& body);
 
   bool _applied = false;
   engine::Subscription _disposable;
