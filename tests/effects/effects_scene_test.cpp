@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 #include "engine/core/world.hpp"
 #include "engine/effects/particle_emitter.hpp"
@@ -20,7 +22,9 @@ class EffectsSceneTest : public ::testing::Test {
   }
   // Loads one object "gun" with the given components.
   void LoadGun(const std::string& components) {
-    std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "effects_scene.json";
+    // One file per test process: ctest runs the cases of this suite side by side.
+    std::filesystem::path file =
+        std::filesystem::path(::testing::TempDir()) / ("effects_scene_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"objects": [{"id": "gun", "components": [)" << components << "]}]}";
     SceneLoader(registry_, ::testing::TempDir()).Load(world_, file, 0);
   }
