@@ -1,3 +1,0 @@
-// Under the leak sanitizer: SDL's video start-up on a desktop opens a D-Bus connection whose
-// buffers libdbus keeps until process exit, and that no SDL call frees. Not ours to fix.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
