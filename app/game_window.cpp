@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "app/game_screen.hpp"
+#include "app/input_recorder.hpp"
 #include "app/pause_transitions.hpp"
 #include "app/screenshot.hpp"
 #include "app/session.hpp"
 #include "engine/input/input_system.hpp"
+#include "game/gameplay/level_scripts/load_next_level.hpp"
+#include "game/ui/select_level.hpp"
 
 namespace app {
 
@@ -29,6 +32,22 @@ engine::InputSystem& InputOf(Session& session) {
 
 bool IsControllerDeviceEvent(const SDL_Event& e) {
   return e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED;
+}
+
+// A recording keeps the menu's level items as the calls they make, since the menu itself is
+// the window's and not the game's.
+void RecordLevelItem(engine::World& world, PauseMenu::Item item) {
+  auto* recorder = world.FindSystem<InputRecorder>();
+  if (recorder == nullptr) return;
+  if (item == PauseMenu::Item::RestartLevel) {
+    if (auto* restart = LevelRestart(world))
+      recorder->RecordCall(
+          "@" + restart->object().id() + ":" + std::string(Gameplay::LevelScripts::LoadNextLevel::kTypeName),
+          "RestartLevel");
+  } else if (item == PauseMenu::Item::LevelSelect) {
+    if (auto* select = world.FindComponent<SelectLevel>())
+      recorder->RecordCall("@" + select->object().id(), "SetActive", true);
+  }
 }
 
 }  // namespace
@@ -172,8 +191,10 @@ void GameWindow::Choose(PauseMenu::Item item) {
   menu_.Close();
   if (item == PauseMenu::Item::Quit)
     quit_ = true;
-  else if (item != PauseMenu::Item::Resume)
+  else if (item != PauseMenu::Item::Resume) {
+    RecordLevelItem(session_.world(), item);
     ChooseLevelItem(session_.world(), item);
+  }
 }
 
 bool GameWindow::shotSized() const { return session_.options().screenshot.has_value(); }

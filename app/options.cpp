@@ -45,9 +45,12 @@ const char* HelpText() {
          "  --scene NAME|INDEX|FILE   start there instead of scene 0 (a path loads that file alone)\n"
          "  --frames N | --seconds S  how long a run lasts; by default, headless or with --screenshot, the\n"
          "                            input script and 2 s more, else 10 s; a window plays until closed\n"
-         "  --dt SECONDS              the fixed frame time, in (0, 1] (default 1/60)\n"
+         "  --dt SECONDS              the fixed frame time, in (0, 1] (default 1/60); given, a window runs at it\n"
          "  --input FILE              scripted input: timed touches, axes, clicks and method calls\n"
          "  --trace FILE              observable events, JSON Lines\n"
+         "  --record FILE             keep the play in the window as an --input walkthrough, written as it\n"
+         "                            goes; with --dt, it replays headless to the same outcome\n"
+         "  --force                   let --record overwrite an existing file\n"
          "  --dump-state FILE         every object, component, the settings and the coins at exit, JSON\n"
          "  --data-dir DIR            where progress, analytics and the log live (default: XDG data dir)\n"
          "  --seed N                  random seed\n"
@@ -92,8 +95,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
                                  [](int64_t n) { return n >= 0 && n <= kMaxRunFrames; });
     else if (flag == "--seconds")
       o.seconds = Seconds(flag, value());
-    else if (flag == "--dt")
+    else if (flag == "--dt") {
       o.dt = Number<double>(flag, value(), "a number of seconds in (0, 1]", [](double s) { return s > 0 && s <= 1; });
+      o.dtGiven = true;
+    } else if (flag == "--record")
+      o.record = value();
+    else if (flag == "--force")
+      o.force = true;
     else if (flag == "--input")
       o.input = value();
     else if (flag == "--trace")
@@ -124,6 +132,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.seconds) RunFrames(*o.seconds, o.dt, "--seconds");
   if (o.screenshotAt) RunFrames(*o.screenshotAt, o.dt, "--at");
   if (o.screenshotAt && !o.screenshot) throw UsageError("--at: goes with --screenshot");
+  if (o.force && !o.record) throw UsageError("--force: goes with --record");
+  if (o.record) {
+    // What is kept is the player's own play in the window.
+    const std::pair<bool, const char*> clashes[] = {
+        {o.headless, "--headless"}, {o.demo, "--demo"}, {o.input.has_value(), "--input"}};
+    for (const auto& [given, flag] : clashes)
+      if (given)
+        throw UsageError(std::string("--record keeps a player's play in the window: ") + flag + " does not go with it");
+  }
   if (o.demo) {
     // The demo chooses its levels, their input and their length, and takes its own pictures.
     const std::pair<bool, const char*> clashes[] = {{o.scene.has_value(), "--scene"},

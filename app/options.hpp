@@ -15,8 +15,11 @@ struct Options {
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   double dt = 1.0 / 60.0;
+  bool dtGiven = false;
   std::optional<std::string> input;
   std::optional<std::string> trace;
+  std::optional<std::string> record;
+  bool force = false;  // --record may overwrite its file
   std::optional<std::string> dumpState;
   std::optional<std::string> dataDir;
   std::optional<std::string> assets;

@@ -7,16 +7,10 @@
 
 namespace app {
 
-namespace {
-
-// A scene with transitions but no PlayerMeta (the intro) is no level: restarting there
-// would jump to the stored level instead.
 Gameplay::LevelScripts::LoadNextLevel* LevelRestart(const engine::World& world) {
   auto* meta = world.FindComponent<Gameplay::PlayerMeta>();
   return meta ? meta->object().GetComponent<Gameplay::LevelScripts::LoadNextLevel>() : nullptr;
 }
-
-}  // namespace
 
 std::vector<PauseMenu::Item> LevelItemsOf(const engine::World& world) {
   std::vector<PauseMenu::Item> items;

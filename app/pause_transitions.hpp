@@ -10,7 +10,16 @@ namespace engine {
 class World;
 }  // namespace engine
 
+namespace Gameplay::LevelScripts {
+class LoadNextLevel;
+}  // namespace Gameplay::LevelScripts
+
 namespace app {
+
+// The transitions that Restart level calls: those on the HUD that carries the level's
+// PlayerMeta; null in a scene that is no level (the intro has transitions but no PlayerMeta,
+// and restarting there would jump to the stored level instead).
+Gameplay::LevelScripts::LoadNextLevel* LevelRestart(const engine::World& world);
 
 // In menu order: Restart level in a level (its HUD carries the level's PlayerMeta and its
 // transitions), Level select in a scene with a level-select screen.

@@ -4,6 +4,7 @@
 
 #include "app/demo.hpp"
 #include "app/game_window.hpp"
+#include "app/input_recorder.hpp"
 #include "app/screenshot.hpp"
 #include "app/sdl_lifetime.hpp"
 #include "app/session.hpp"
@@ -63,6 +64,7 @@ void RunInWindow(const Options& options) {
   {
     WindowSound sound(session.world(), session.assetsRoot());
     // The window opens on a scene ready to play (the demo loads its levels as it goes).
+    if (options.record) InputRecorder::Install(session.world(), *options.record, options.force);
     if (!options.demo) session.Start();
     GameWindow window(session, options.demo);
     if (options.demo) {
@@ -80,7 +82,7 @@ void RunInWindow(const Options& options) {
 }
 
 bool DemoStandsInForWindow(const Options& o) {
-  return o.demo || (!o.scene && !o.input && !o.screenshot && !o.frames && !o.seconds);
+  return o.demo || (!o.scene && !o.input && !o.screenshot && !o.frames && !o.seconds && !o.record);
 }
 
 }  // namespace app

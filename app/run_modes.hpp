@@ -9,13 +9,14 @@ namespace app {
 // data folder) are drawn offscreen with software GL.
 void RunHeadless(const Options& options);
 
-// In a window at the real frame time (the fixed --dt with --screenshot): the game, or the
-// demo played visibly. Until the player quits, or --frames / --seconds.
+// In a window at the real frame time (the fixed --dt with --screenshot or --dt): the game,
+// or the demo played visibly, kept in the --record file. Until the player quits, or
+// --frames / --seconds.
 void RunInWindow(const Options& options);
 
 // Whether haunt, asked for a window on a machine with none, shows the headless demo instead:
 // a plain `haunt` or `haunt --demo`; a run its flags ask for (a scene, input, a screenshot,
-// a length) fails instead.
+// a length, a recording) fails instead.
 bool DemoStandsInForWindow(const Options& options);
 
 }  // namespace app

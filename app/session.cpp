@@ -82,7 +82,7 @@ void Session::SetRunLength(double scriptEnd) {
       frameLimit_ = RunFrames(*options_.seconds, dt, "--seconds");
     else
       secondsLimit_ = *options_.seconds;
-  } else if (fixedStep()) {
+  } else if (options_.headless || options_.screenshot) {
     // Unless told otherwise: ten seconds, or the input script and two seconds more. A window
     // taking a screenshot lasts as long as headless, so that both show the same moment.
     frameLimit_ = scriptEnd >= 0 ? RunFrames(scriptEnd + 2.0, dt, "--input: its last event and 2 s more")

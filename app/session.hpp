@@ -36,12 +36,12 @@ class Session {
   void Start();
   void RunFrame(float dt);
 
-  // Frames run at the fixed --dt: headless, and window runs that take a screenshot, so that
-  // both give the same picture.
-  bool fixedStep() const { return options_.headless || options_.screenshot.has_value(); }
-  // Whether the run has lasted --frames / --seconds (fixed-step runs: by default the input
-  // script and two seconds more, or ten seconds). A window run with neither lasts until
-  // closed, or (with --screenshot) until the picture is written.
+  // Frames run at the fixed --dt: headless, and window runs that take a screenshot (so that
+  // both give the same picture) or are given --dt (so that a recording replays the same).
+  bool fixedStep() const { return options_.headless || options_.screenshot.has_value() || options_.dtGiven; }
+  // Whether the run has lasted --frames / --seconds (headless and screenshot runs: by default
+  // the input script and two seconds more, or ten seconds). A window run with neither lasts
+  // until closed, or (with --screenshot) until the picture is written.
   bool RunOver() const;
   // Whether the --screenshot is due after this frame: at --at, else on the run's last frame.
   // True once; the caller takes it.
