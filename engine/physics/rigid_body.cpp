@@ -91,6 +91,11 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
   }
 }
 
+void RigidBody::ClearForces() {
+  heldForce_ = Vec3(0.f);
+  heldForceFrame_ = -1;
+}
+
 void RigidBody::Validate() const {
   if (mass_ < 0.f) throw FieldError("mass: must not be negative, got " + NumberText(mass_));
   if (drag_ < 0.f) throw FieldError("drag: must not be negative, got " + NumberText(drag_));

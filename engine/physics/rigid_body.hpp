@@ -53,6 +53,8 @@ class RigidBody final : public Component {
   void SetAngularDrag(float drag);
 
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  // Drops the force held for this frame's steps: a body stopped now stays stopped.
+  void ClearForces();
 
   void Validate() const override;
   // Enabled on an active object, and not being destroyed.

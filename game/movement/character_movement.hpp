@@ -24,9 +24,6 @@ class CharacterMovement final : public MonoCache {
   // Freezes every body at once; set by a loss, cleared by level loads. Outlives scenes.
   static inline bool Locked = false;
 
-  // A turn within a frame below this many degrees lets the body move while it turns.
-  static constexpr float kMoveWhileTurningDegrees = 15.f;
-
   // The body it drives must be on the same object.
   void Validate() const override;
   void Awake() override;
