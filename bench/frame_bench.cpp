@@ -52,9 +52,11 @@ class Playground {
   static app::Options OptionsFor(const std::filesystem::path& data) {
     app::Options o;
     o.headless = true;
-    o.scene = "playground";
+    o.scene =
+        (app::FindAssets(std::nullopt).parent_path() / "tests" / "fixtures" / "scenes" / "playground.json").string();
     o.dataDir = data.string();
-    o.input = (app::FindAssets(std::nullopt) / "walkthroughs" / "playground.json").string();
+    o.input = (app::FindAssets(std::nullopt).parent_path() / "tests" / "fixtures" / "walkthroughs" / "playground.json")
+                  .string();
     return o;
   }
 

@@ -10,11 +10,15 @@
 #include "game/gameplay/collider_enabler.hpp"
 #include "game/gameplay/interactions/change_height_trigger.hpp"
 #include "game/gameplay/interactions/dead_zone_trigger.hpp"
+#include "game/gameplay/interactions/doll_controller.hpp"
 #include "game/gameplay/interactions/enabled_by_prefs.hpp"
 #include "game/gameplay/interactions/marker_look_at.hpp"
 #include "game/gameplay/interactions/on_bullet_collide.hpp"
 #include "game/gameplay/interactions/particle_collision.hpp"
+#include "game/gameplay/interactions/rolling_ball_controller.hpp"
+#include "game/gameplay/interactions/siren_head_controller.hpp"
 #include "game/gameplay/interactions/trigger_event_relay.hpp"
+#include "game/gameplay/level_scripts/level_green_light.hpp"
 #include "game/gameplay/level_scripts/load_next_level.hpp"
 #include "game/gameplay/level_scripts/scene_loader.hpp"
 #include "game/gameplay/line_renderer_animator.hpp"
@@ -70,10 +74,14 @@ void RegisterGame(engine::Registry& r) {
   Movement::NavMeshAgentMoving::Bind(r);
   Movement::GetNextWaypoint::Bind(r);
   Gameplay::Interactions::DeadZoneTrigger::Bind(r);
+  Gameplay::Interactions::DollController::Bind(r);
+  Gameplay::Interactions::SirenHeadController::Bind(r);
+  Gameplay::Interactions::RollingBallController::Bind(r);
   Gameplay::LoseComponent::Bind(r);
   Gameplay::ColliderEnabler::Bind(r);
   Gameplay::LevelScripts::SceneLoader::Bind(r);
   Gameplay::LevelScripts::LoadNextLevel::Bind(r);
+  Gameplay::LevelScripts::LevelGreenLight::Bind(r);
   SelectLevel::Bind(r);
   GetActiveSceneIndex::Bind(r);
   GetTotalNextLevel::Bind(r);

@@ -33,7 +33,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   ASSERT_EQ(scenes.size(), 4u);
   EXPECT_EQ(scenes[0]["param"], "Boot");
   EXPECT_EQ(scenes[1]["param"], "Intro");
-  EXPECT_EQ(scenes[2]["param"], "Playground");
+  EXPECT_EQ(scenes[2]["param"], "Green light");
   EXPECT_EQ(scenes[3]["value"], 2) << "the only level again, after the first pass";
   std::vector<Json> settings = OfKind(trace, "settings");
   ASSERT_GE(settings.size(), 3u);
@@ -46,7 +46,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   // Seconds on level run from the first capture, where the level records its start.
   double started = -1, next = -1;
   for (const Json& e : trace) {
-    if (started < 0 && e["kind"] == "tag" && e["object"] == "bodyA") started = e["t"];
+    if (started < 0 && e["kind"] == "tag" && e["object"] == "doll") started = e["t"];
     if (e["kind"] == "click" && e["object"] == "hud/nextButton") next = e["t"];
   }
   ASSERT_GT(started, 0);
@@ -55,7 +55,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   ASSERT_EQ(outbox.size(), 2u);
   EXPECT_EQ(outbox[0]["event"], "level_finish");
   EXPECT_EQ(outbox[0]["params"].dump(), Json({{"level_number", 1},
-                                              {"level_name", "Playground"},
+                                              {"level_name", "Green light"},
                                               {"level_count", 0},
                                               {"level_diff", "default"},
                                               {"level_loop", 1},
@@ -69,7 +69,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
                                             .dump());
   EXPECT_EQ(outbox[1]["event"], "level_start");
   EXPECT_EQ(outbox[1]["params"].dump(), Json({{"level_number", 2},
-                                              {"level_name", "Playground"},
+                                              {"level_name", "Green light"},
                                               {"level_count", 1},
                                               {"level_diff", "default"},
                                               {"level_loop", 2},
@@ -79,7 +79,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
                                             .dump());
 
   Json state = Json::parse(std::ifstream(dir / "s.json"));
-  EXPECT_EQ(state["coins"], 100);
+  EXPECT_EQ(state["coins"], 500);
   EXPECT_EQ(state["settings"]["LoopCount"], 2);
 
   RunResult again = RunHaunt(flags + " --frames 3 --trace " + (dir / "t2.jsonl").string());
@@ -87,7 +87,7 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   std::vector<Json> secondScenes = OfKind(ReadJsonLines(dir / "t2.jsonl"), "scene");
   ASSERT_EQ(secondScenes.size(), 2u);
   EXPECT_EQ(secondScenes[0]["param"], "Boot");
-  EXPECT_EQ(secondScenes[1]["param"], "Playground");
+  EXPECT_EQ(secondScenes[1]["param"], "Green light");
   fs::remove_all(dir);
 }
 

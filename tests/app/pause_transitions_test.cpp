@@ -39,7 +39,7 @@ class PauseTransitionsTest : public ::testing::Test {
   // and the scene loads, in order.
   template <class Restart>
   std::vector<Json> ProgressAfter(Restart restart) {
-    auto session = Open("playground");
+    auto session = Open("green_light");
     for (int i = 0; i < 60; ++i) session->RunFrame(kDt);
     session->world().trace().ClearRecorded();
     restart(session->world());
@@ -61,7 +61,7 @@ TEST_F(PauseTransitionsTest, TheMenuOffersOnlyWhatTheSceneCanDo) {
   } cases[] = {
       {"boot", {}},
       {"intro", {}},  // it has the transitions, but it is no level to restart
-      {"playground", {Item::RestartLevel, Item::LevelSelect}},
+      {"green_light", {Item::RestartLevel, Item::LevelSelect}},
   };
   for (const auto& c : cases) EXPECT_EQ(app::LevelItemsOf(Open(c.scene)->world()), c.items) << c.scene;
 }
@@ -82,11 +82,11 @@ TEST_F(PauseTransitionsTest, RestartFromTheMenuIsTheLoseScreensRestart) {
   EXPECT_TRUE(has("settings", "TotalPlays")) << Json(fromMenu).dump();
   EXPECT_TRUE(has("analytics", "level_finish"));
   EXPECT_TRUE(has("analytics", "level_start"));
-  EXPECT_TRUE(has("scene", "Playground"));
+  EXPECT_TRUE(has("scene", "Green light"));
 }
 
 TEST_F(PauseTransitionsTest, LevelSelectShowsTheScenesOwnScreen) {
-  auto session = Open("playground");
+  auto session = Open("green_light");
   ASSERT_FALSE(session->world().FindById("hud/levelSelect")->activeSelf());
   app::ChooseLevelItem(session->world(), Item::LevelSelect);
   EXPECT_TRUE(session->world().FindById("hud/levelSelect")->activeSelf());

@@ -10,8 +10,8 @@ namespace {
 // into B, B walks through the height zone onto the platform and takes the crown there.
 TEST(PlaygroundTest, TheWalkthroughCapturesAThenBAndLiftsBOntoThePlatformToWin) {
   GameWorld game;
-  game.LoadSceneFile(AssetsRoot() / "scenes" / "playground.json");
-  game.FeedWalkthrough(AssetsRoot() / "walkthroughs" / "playground.json");
+  game.LoadSceneFile(fs::path(HAUNT_SOURCE_DIR) / "tests" / "fixtures" / "scenes" / "playground.json");
+  game.FeedWalkthrough(fs::path(HAUNT_SOURCE_DIR) / "tests" / "fixtures" / "walkthroughs" / "playground.json");
   game.Run(10);
 
   auto first = [&](const char* kind, const char* object, const char* param = nullptr) {

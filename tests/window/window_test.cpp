@@ -27,8 +27,9 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, AMouseDragUpwardInTheWindowWalksTheSpiritForward) {
   TempFolder dir("drag");
   CommandResult r =
-      RunCommand(kXvfb + "sh " + SourceDir() + "/tests/window/drag_in_window.sh " + Haunt() +
-                 " --scene playground --seconds 5 --data-dir " + (dir / "data") + " --dump-state " + (dir / "s.json"));
+      RunCommand(kXvfb + "sh " + SourceDir() + "/tests/window/drag_in_window.sh " + Haunt() + " --scene " +
+                 SourceDir() + "/tests/fixtures/scenes/playground.json --seconds 5 --data-dir " + (dir / "data") +
+                 " --dump-state " + (dir / "s.json"));
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   const nlohmann::json dump = ReadJson(dir / "s.json");
   nlohmann::json spirit;
@@ -49,8 +50,9 @@ TEST_F(WindowTest, TheWindowsScreenshotIsTheHeadlessOne) {
   } cases[] = {{"", 1080, 1920}, {" --width 540 --height 960", 540, 960}};
   for (const auto& c : cases) {
     TempFolder dir("same");
-    const std::string flags = " --scene playground --input " + SourceDir() +
-                              "/assets/walkthroughs/playground.json --seconds 3" + c.size + " --screenshot ";
+    const std::string flags = " --scene " + SourceDir() + "/tests/fixtures/scenes/playground.json --input " +
+                              SourceDir() + "/tests/fixtures/walkthroughs/playground.json --seconds 3" + c.size +
+                              " --screenshot ";
     CommandResult r = RunCommand(kXvfb + Haunt() + flags + (dir / "window.png") + " --data-dir " + (dir / "w"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = RunCommand(Haunt() + " --headless" + flags + (dir / "headless.png") + " --data-dir " + (dir / "h"));
