@@ -53,12 +53,13 @@ void InputRecorder::RecordCall(const std::string& target, const std::string& met
 }
 
 void InputRecorder::Step(float) {
+  // First: a button pressed in the first frame of its scene is known when its touch is read.
+  WatchNewButtons();
   for (engine::Json& call : calls_) Add({{"call", std::move(call)}});
   calls_.clear();
   for (const engine::Touch& touch : input_.touches()) RecordTouch(touch);
   clicked_ = false;
   RecordAxes();
-  WatchNewButtons();
   Flush();
 }
 
