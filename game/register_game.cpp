@@ -19,6 +19,7 @@
 #include "game/gameplay/interactions/siren_head_controller.hpp"
 #include "game/gameplay/interactions/trigger_event_relay.hpp"
 #include "game/gameplay/level_scripts/level_green_light.hpp"
+#include "game/gameplay/level_scripts/level_pig.hpp"
 #include "game/gameplay/level_scripts/load_next_level.hpp"
 #include "game/gameplay/level_scripts/scene_loader.hpp"
 #include "game/gameplay/line_renderer_animator.hpp"
@@ -82,6 +83,7 @@ void RegisterGame(engine::Registry& r) {
   Gameplay::LevelScripts::SceneLoader::Bind(r);
   Gameplay::LevelScripts::LoadNextLevel::Bind(r);
   Gameplay::LevelScripts::LevelGreenLight::Bind(r);
+  Gameplay::LevelScripts::LevelPig::Bind(r);
   SelectLevel::Bind(r);
   GetActiveSceneIndex::Bind(r);
   GetTotalNextLevel::Bind(r);

@@ -19,8 +19,8 @@ std::vector<Json> OfKind(const std::vector<Json>& trace, const std::string& kind
   return out;
 }
 
-// From a fresh data folder: boot, the intro, a click into the level, the walkthrough's win,
-// Next; then a second run of the same folder.
+// From a fresh data folder: boot, the intro, a click into the first level, the walkthrough's
+// win, Next into the second level; then a second run of the same folder.
 TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   fs::path dir = FreshFolder("first_run");
   std::string flags = "--headless --data-dir " + (dir / "data").string();
@@ -34,7 +34,8 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
   EXPECT_EQ(scenes[0]["param"], "Boot");
   EXPECT_EQ(scenes[1]["param"], "Intro");
   EXPECT_EQ(scenes[2]["param"], "Green light");
-  EXPECT_EQ(scenes[3]["value"], 2) << "the only level again, after the first pass";
+  EXPECT_EQ(scenes[3]["param"], "Pig");
+  EXPECT_EQ(scenes[3]["value"], 3);
   std::vector<Json> settings = OfKind(trace, "settings");
   ASSERT_GE(settings.size(), 3u);
   EXPECT_EQ(settings[0]["param"], "Intro");
@@ -69,10 +70,10 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
                                             .dump());
   EXPECT_EQ(outbox[1]["event"], "level_start");
   EXPECT_EQ(outbox[1]["params"].dump(), Json({{"level_number", 2},
-                                              {"level_name", "Green light"},
+                                              {"level_name", "Pig"},
                                               {"level_count", 1},
                                               {"level_diff", "default"},
-                                              {"level_loop", 2},
+                                              {"level_loop", 1},
                                               {"level_random", 0},
                                               {"level_type", "default"},
                                               {"game_mode", "default"}})
@@ -80,14 +81,15 @@ TEST(FirstRunTest, BootIntroLevelWinNextAndBackStraightIntoTheStoredLevel) {
 
   Json state = Json::parse(std::ifstream(dir / "s.json"));
   EXPECT_EQ(state["coins"], 500);
-  EXPECT_EQ(state["settings"]["LoopCount"], 2);
+  EXPECT_EQ(state["settings"]["LevelIndex"], 3);
+  EXPECT_EQ(state["settings"]["MaxLevelIndex"], 3);
 
   RunResult again = RunHaunt(flags + " --frames 3 --trace " + (dir / "t2.jsonl").string());
   ASSERT_EQ(again.exitCode, 0) << again.stderrText;
   std::vector<Json> secondScenes = OfKind(ReadJsonLines(dir / "t2.jsonl"), "scene");
   ASSERT_EQ(secondScenes.size(), 2u);
   EXPECT_EQ(secondScenes[0]["param"], "Boot");
-  EXPECT_EQ(secondScenes[1]["param"], "Green light");
+  EXPECT_EQ(secondScenes[1]["param"], "Pig");
   fs::remove_all(dir);
 }
 

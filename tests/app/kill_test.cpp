@@ -78,10 +78,16 @@ Progress ReadProgress(const fs::path& dataDir) {
   return progress;
 }
 
+// The scene-list index of the last level (levels run from index 2).
+int LastLevelIndex() {
+  const Json list = Json::parse(std::ifstream(SourceDir() + "/assets/scenes/scenes.json"));
+  return static_cast<int>(list["scenes"].size()) - 1;
+}
+
 // What each transition of this run keeps true of the store; "" when all of it holds. Boot
-// writes Intro; the intro writes LevelIndex 2 and TotalNextLevel 1; the k-th win ends the
-// only level's first pass and writes LoopCount 2, LevelIndex 2, MaxLevelIndex 2, TotalPlays k
-// and TotalNextLevel k + 1.
+// writes Intro; the intro writes LevelIndex 2 and TotalNextLevel 1; the k-th win writes the
+// level it leads to, the pass and the furthest level reached, TotalPlays k and TotalNextLevel
+// k + 1, all in one transition.
 std::string BrokenRelation(const std::vector<std::pair<std::string, int>>& values) {
   const std::map<std::string, int> stored(values.begin(), values.end());
   auto has = [&](const char* key) { return stored.count(key) > 0; };
@@ -91,8 +97,10 @@ std::string BrokenRelation(const std::vector<std::pair<std::string, int>>& value
   if (has("TotalPlays") != has("LoopCount") || has("TotalPlays") != has("MaxLevelIndex"))
     return "TotalPlays, LoopCount and MaxLevelIndex not written together";
   if (has("TotalPlays") && !has("LevelIndex")) return "a win stored without its level";
-  if (has("LevelIndex") && v("LevelIndex") != 2) return "LevelIndex is not the only level";
-  if (has("TotalPlays") && (v("LoopCount") != 2 || v("MaxLevelIndex") != 2)) return "a win did not end the first pass";
+  static const int lastLevel = LastLevelIndex();
+  auto isLevel = [&](const char* key) { return v(key) >= 2 && v(key) <= lastLevel; };
+  if (has("LevelIndex") && !isLevel("LevelIndex")) return "LevelIndex is not a level";
+  if (has("TotalPlays") && (!isLevel("MaxLevelIndex") || v("LoopCount") < 1)) return "a win stored no level or pass";
   if (has("TotalNextLevel") && v("TotalNextLevel") != v("TotalPlays") + 1)
     return "TotalNextLevel is not TotalPlays + 1";
   return "";
