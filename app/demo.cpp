@@ -13,8 +13,9 @@ namespace app {
 
 namespace {
 
-// A level whose walkthrough is over gets this long to reach its end screen.
-constexpr double kGraceSeconds = 3.0;
+// A level whose walkthrough is over gets this long to reach its end screen: the longest
+// scripted ending, from the last capture to the screen, runs about 11 s.
+constexpr double kGraceSeconds = 15.0;
 constexpr double kTimeTolerance = Session::kTimeTolerance;
 
 enum class Result { Win, Lose, Unfinished };
@@ -61,12 +62,12 @@ class LevelRun {
     if (!host_.frame()) return false;
     start_ = world_.time().sceneLoadTime;
     name_ = world_.sceneName();
+    const int coinsBefore = Coins();
     const std::optional<Result> result = PlayUntilItEnds(PlayWalkthrough() + kGraceSeconds);
     if (!result) return false;
     if (host_.levelEnded) host_.levelEnded(stem_);
     out << "level " << index_ - Gameplay::kFirstLevelIndex + 1 << " " << name_ << ": " << ResultName(*result) << ", "
-        << session_.settings().GetInt(Gameplay::ProgressKeys::kCoins, 0) << " coins, "
-        << std::lround(world_.time().time - start_) << " s" << std::endl;
+        << Coins() - coinsBefore << " coins, " << std::lround(world_.time().time - start_) << " s" << std::endl;
     return Linger();
   }
 
@@ -92,6 +93,8 @@ class LevelRun {
       if (!host_.frame()) return std::nullopt;
     }
   }
+
+  int Coins() const { return session_.settings().GetInt(Gameplay::ProgressKeys::kCoins, 0); }
 
   bool Linger() {
     const double until = world_.time().time + host_.lingerSeconds;
