@@ -24,6 +24,9 @@ class PhysicsSystem;
 // along that way, never touching its own body. The object's world scale applies.
 class Collider : public Component {
  public:
+  // Scene fields may refer to any collider ("@door": its first box, sphere or capsule).
+  static constexpr std::string_view kKindName = "collider";
+
   // How the navigation mesh treats the collider (scene field "navigation": "walkable" or
   // "obstacle"; left out: none).
   enum class NavArea { None, Walkable, Obstacle };

@@ -66,10 +66,14 @@ struct RefSpec {
 RefSpec ParseRef(const Json& value);  // throws FieldError unless "@id" or "@id:Type"
 Component* FindComponentByTypeName(const Object& o, std::string_view typeName);
 
+// What messages call a referenced type: its scene type name, or for a base that scenes refer
+// to but never name as a type (Collider: any box, sphere or capsule) its kind.
 template <class T>
 std::string_view TypeNameOf() {
   if constexpr (std::is_same_v<T, Object>)
     return "object";
+  else if constexpr (requires { T::kKindName; })
+    return T::kKindName;
   else
     return T::kTypeName;
 }

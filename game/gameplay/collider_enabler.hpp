@@ -6,8 +6,9 @@
 #include "engine/core/ref.hpp"
 
 namespace engine {
+class Collider;
 class Registry;
-}
+}  // namespace engine
 
 namespace Gameplay {
 
@@ -20,10 +21,8 @@ class ColliderEnabler final : public engine::Component {
   void Enable() { SetAll(true); }
   void Disable() { SetAll(false); }
 
-  void Validate() const override;
-
-  // Colliders of any shape ("@guard:CapsuleCollider"); anything else is refused at load.
-  std::vector<engine::Ref<engine::Component>> comps;
+  // Colliders of any shape ("@guard", "@guard:CapsuleCollider").
+  std::vector<engine::Ref<engine::Collider>> comps;
 
  private:
   void SetAll(bool enabled);

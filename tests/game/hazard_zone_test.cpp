@@ -214,9 +214,9 @@ TEST(HazardZoneTest, TheColliderEnablerSwitchesItsWholeList) {
   try {
     g.LoadScene(R"([{"id": "guard", "components": [{"type": "RigidBody"},
       {"type": "Gameplay.ColliderEnabler", "comps": ["@guard"]}]}])");
-    ADD_FAILURE() << "a rigid body passed for a collider";
+    ADD_FAILURE() << "an object with no collider passed for one";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find(R"(comps[0]: expected a collider, got "RigidBody")"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find(R"(comps: [0]: object "guard" has no collider)"), std::string::npos)
         << e.what();
   }
 }

@@ -29,6 +29,7 @@ class Script final : public LevelScript {
   using LevelScript::AwardCoins;
   using LevelScript::EachFrame;
   using LevelScript::EachFrameUntil;
+  using LevelScript::Every;
   using LevelScript::FireTrigger;
   using LevelScript::GlideTo;
   using LevelScript::Hook;
@@ -84,16 +85,19 @@ TEST_F(LevelScriptTest, TimersAndStreamsAreTiedToTheScript) {
   s.After(0.5, [&] { mark("after@"); });
   int untilSteps = 0;
   s.EachFrameUntil([&] { return ++untilSteps < 3; });
-  int frames = 0;
+  int frames = 0, ticks = 0;
   s.EachFrame([&] { ++frames; });
+  s.Every(0.2, [&] { ++ticks; });
   game.Run(0.5);
   EXPECT_EQ(fired, std::vector<std::string>{"after@" + std::to_string(start + 30)});
   EXPECT_EQ(untilSteps, 3);
   EXPECT_EQ(frames, 30);
+  EXPECT_EQ(ticks, 2);
 
   game.world.Destroy(game.Find("level"));
-  game.RunFrames(3);
+  game.Run(0.5);
   EXPECT_EQ(frames, 31) << "the stream ends with the script's object";
+  EXPECT_EQ(ticks, 2) << "so does the repeating timer";
 }
 
 TEST_F(LevelScriptTest, AGlideEasesTowardItsTargetUntilStoppedOrATransformIsGone) {

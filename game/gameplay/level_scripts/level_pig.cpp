@@ -119,7 +119,7 @@ void LevelPig::SurvPushSoldier() {
 
 void LevelPig::CaptureSirenHead() {
   _firstSoldierDefenceDips = TurnToward(*firstSoldier, *sirenHead, kFirstSoldierTurn);
-  _firstSoldierDefenceShootDips = world().scheduler().Every(kFirstSoldierShotEvery, this, [this] {
+  _firstSoldierDefenceShootDips = Every(kFirstSoldierShotEvery, [this] {
     if (engine::ParticleEmitter* gun = firstSoldierBullets.Get()) Fire(*gun);
   });
 }

@@ -56,6 +56,10 @@ engine::Subscription LevelScript::After(double seconds, std::function<void()> fn
   return world().scheduler().After(seconds, this, std::move(fn));
 }
 
+engine::Subscription LevelScript::Every(double seconds, std::function<void()> fn) {
+  return world().scheduler().Every(seconds, this, std::move(fn));
+}
+
 engine::Subscription LevelScript::EachFrame(std::function<void()> fn) {
   return world().scheduler().EveryFrame(this, std::move(fn));
 }

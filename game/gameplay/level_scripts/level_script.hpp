@@ -50,6 +50,8 @@ void SetEnabled(const std::vector<engine::Ref<T>>& components, bool enabled) {
 class LevelScript : public engine::Component {
  protected:
   engine::Subscription After(double seconds, std::function<void()> fn);
+  // Again and again, each `seconds` after the last time, until stopped.
+  engine::Subscription Every(double seconds, std::function<void()> fn);
   engine::Subscription EachFrame(std::function<void()> fn);
   // Ends once `step` returns false.
   engine::Subscription EachFrameUntil(std::function<bool()> step);
