@@ -19,7 +19,13 @@
 #include "game/gameplay/interactions/siren_head_controller.hpp"
 #include "game/gameplay/interactions/trigger_event_relay.hpp"
 #include "game/gameplay/level_scripts/level_green_light.hpp"
+#include "game/gameplay/level_scripts/level_guillotine.hpp"
+#include "game/gameplay/level_scripts/level_hall_one.hpp"
+#include "game/gameplay/level_scripts/level_metro.hpp"
 #include "game/gameplay/level_scripts/level_pig.hpp"
+#include "game/gameplay/level_scripts/level_ship.hpp"
+#include "game/gameplay/level_scripts/level_stairs.hpp"
+#include "game/gameplay/level_scripts/level_sugar_comb.hpp"
 #include "game/gameplay/level_scripts/load_next_level.hpp"
 #include "game/gameplay/level_scripts/scene_loader.hpp"
 #include "game/gameplay/line_renderer_animator.hpp"
@@ -83,7 +89,13 @@ void RegisterGame(engine::Registry& r) {
   Gameplay::LevelScripts::SceneLoader::Bind(r);
   Gameplay::LevelScripts::LoadNextLevel::Bind(r);
   Gameplay::LevelScripts::LevelGreenLight::Bind(r);
+  Gameplay::LevelScripts::LevelGuillotine::Bind(r);
+  Gameplay::LevelScripts::LevelHallOne::Bind(r);
+  Gameplay::LevelScripts::LevelMetro::Bind(r);
   Gameplay::LevelScripts::LevelPig::Bind(r);
+  Gameplay::LevelScripts::LevelShip::Bind(r);
+  Gameplay::LevelScripts::LevelStairs::Bind(r);
+  Gameplay::LevelScripts::LevelSugarComb::Bind(r);
   SelectLevel::Bind(r);
   GetActiveSceneIndex::Bind(r);
   GetTotalNextLevel::Bind(r);

@@ -86,21 +86,21 @@ int LastLevelIndex() {
 
 // What each transition of this run keeps true of the store; "" when all of it holds. Boot
 // writes Intro; the intro writes LevelIndex 2 and TotalNextLevel 1; the k-th win writes the
-// level it leads to, the pass and the furthest level reached, TotalPlays k and TotalNextLevel
-// k + 1, all in one transition.
+// level it leads to, the furthest level reached, TotalPlays k and TotalNextLevel k + 1 (and,
+// when it ends a pass through the levels, LoopCount), all in one transition.
 std::string BrokenRelation(const std::vector<std::pair<std::string, int>>& values) {
   const std::map<std::string, int> stored(values.begin(), values.end());
   auto has = [&](const char* key) { return stored.count(key) > 0; };
   auto v = [&](const char* key) { return has(key) ? stored.at(key) : 0; };
   if (has("LevelIndex") != has("TotalNextLevel")) return "LevelIndex and TotalNextLevel not written together";
   if (has("LevelIndex") && v("Intro") != 1) return "a level was reached before Intro was set";
-  if (has("TotalPlays") != has("LoopCount") || has("TotalPlays") != has("MaxLevelIndex"))
-    return "TotalPlays, LoopCount and MaxLevelIndex not written together";
+  if (has("TotalPlays") != has("MaxLevelIndex")) return "TotalPlays and MaxLevelIndex not written together";
+  if (has("LoopCount") && !has("TotalPlays")) return "a pass ended with no win stored";
   if (has("TotalPlays") && !has("LevelIndex")) return "a win stored without its level";
   static const int lastLevel = LastLevelIndex();
   auto isLevel = [&](const char* key) { return v(key) >= 2 && v(key) <= lastLevel; };
   if (has("LevelIndex") && !isLevel("LevelIndex")) return "LevelIndex is not a level";
-  if (has("TotalPlays") && (!isLevel("MaxLevelIndex") || v("LoopCount") < 1)) return "a win stored no level or pass";
+  if (has("TotalPlays") && !isLevel("MaxLevelIndex")) return "a win stored no level";
   if (has("TotalNextLevel") && v("TotalNextLevel") != v("TotalPlays") + 1)
     return "TotalNextLevel is not TotalPlays + 1";
   return "";

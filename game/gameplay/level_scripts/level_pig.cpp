@@ -16,22 +16,6 @@
 
 namespace Gameplay::LevelScripts {
 
-namespace {
-
-// A shot is its burst and the sound beside it.
-void Fire(engine::ParticleEmitter& gun) {
-  gun.Play(true);
-  if (auto* sound = gun.GetComponent<engine::SoundSource>()) sound->Play();
-}
-
-template <class T>
-void Demand(const engine::Object& on, std::string_view field) {
-  if (!on.GetComponent<T>())
-    throw engine::FieldError(std::string(field) + ": the object has no " + std::string(T::kTypeName));
-}
-
-}  // namespace
-
 const int LevelPig::LeaveBody = engine::Animator::StringToHash("LeaveBody");
 
 void LevelPig::Bind(engine::Registry& r) {

@@ -4,6 +4,8 @@
 
 #include "engine/core/quote.hpp"
 #include "engine/core/world.hpp"
+#include "engine/effects/particle_emitter.hpp"
+#include "engine/effects/sound_source.hpp"
 #include "game/cameras/smooth_follow.hpp"
 #include "game/gameplay/capture_object.hpp"
 #include "game/gameplay/player_meta.hpp"
@@ -51,6 +53,11 @@ void SetActive(const std::vector<engine::Ref<engine::Object>>& objects, bool act
 }
 
 // ---- the script's own moves
+
+void Fire(engine::ParticleEmitter& gun) {
+  gun.Play(true);
+  if (auto* sound = gun.GetComponent<engine::SoundSource>()) sound->Play();
+}
 
 engine::Subscription LevelScript::After(double seconds, std::function<void()> fn) {
   return world().scheduler().After(seconds, this, std::move(fn));

@@ -3,7 +3,9 @@
 // animation triggers, screens, switching lists on and off, and releasing the spirit.
 // Every subscription here is tied to a component, so it ends with that component's object.
 #include <functional>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -11,10 +13,15 @@
 #include "engine/core/object.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scheduler.hpp"
+#include "engine/scene/registry.hpp"
 
 namespace Cameras {
 class SmoothFollow;
 }  // namespace Cameras
+
+namespace engine {
+class ParticleEmitter;
+}  // namespace engine
 
 namespace Gameplay::LevelScripts {
 
@@ -43,6 +50,30 @@ template <class T>
 void SetEnabled(const std::vector<engine::Ref<T>>& components, bool enabled) {
   for (const engine::Ref<T>& ref : components)
     if (T* c = ref.Get()) c->SetEnabled(enabled);
+}
+
+// A shot: the emitter's burst, its children's with it, and the sound beside it if there is one.
+void Fire(engine::ParticleEmitter& gun);
+
+// Scene checks for a level's Validate: `on` must carry a T, or the scene is refused with
+// "field: the object has no T".
+template <class T>
+void Demand(const engine::Object& on, std::string_view field) {
+  if (!on.GetComponent<T>())
+    throw engine::FieldError(std::string(field) + ": the object has no " + std::string(engine::TypeNameOf<T>()));
+}
+// The same for every entry of a list of objects or transforms ("field[2]: ...").
+template <class T, class R>
+void DemandEach(const std::vector<engine::Ref<R>>& list, std::string_view field) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const R* entry = list[i].Get();
+    if (!entry) continue;
+    const std::string where = std::string(field) + "[" + std::to_string(i) + "]";
+    if constexpr (std::is_same_v<R, engine::Object>)
+      Demand<T>(*entry, where);
+    else
+      Demand<T>(entry->object(), where);
+  }
 }
 
 // Base of the level scripts (Gameplay.LevelScripts.Level<Name>): the kit's moves, each tied
