@@ -23,6 +23,7 @@
 #include "game/gameplay/level_scripts/level_hall_one.hpp"
 #include "game/gameplay/level_scripts/level_metro.hpp"
 #include "game/gameplay/level_scripts/level_pig.hpp"
+#include "game/gameplay/level_scripts/level_shoot_range.hpp"
 #include "game/gameplay/level_scripts/level_ship.hpp"
 #include "game/gameplay/level_scripts/level_stairs.hpp"
 #include "game/gameplay/level_scripts/level_sugar_comb.hpp"
@@ -93,6 +94,7 @@ void RegisterGame(engine::Registry& r) {
   Gameplay::LevelScripts::LevelHallOne::Bind(r);
   Gameplay::LevelScripts::LevelMetro::Bind(r);
   Gameplay::LevelScripts::LevelPig::Bind(r);
+  Gameplay::LevelScripts::LevelShootRange::Bind(r);
   Gameplay::LevelScripts::LevelShip::Bind(r);
   Gameplay::LevelScripts::LevelStairs::Bind(r);
   Gameplay::LevelScripts::LevelSugarComb::Bind(r);
