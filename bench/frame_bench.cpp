@@ -1,13 +1,14 @@
-// A frame of the playground as the window plays it, on software GL (llvmpipe when there is no
-// GPU), offscreen at the game's 1080 x 1920 screen: World::Frame, FrameBuilder::Build and
-// Renderer::Draw, timed to glFinish. The walkthrough plays the level through its win screen,
-// 8 s at 60 fps, so every iteration is a frame of real play. BM_PlaygroundWorldOnly is the
-// baseline: the same frames with no drawing. Reported: the median and worst frame, and
-// "build_allocs", the heap allocations made while describing the level's 480 frames. Steady
-// frames make none: the few counted come on frames where something first appears (the scene's
-// first frame, the capture effect, the win screen), whose materials load on first use and
-// whose items grow the buffers once.
-// The goal is a median under 16.7 ms (60 fps).
+// A frame of a level as the window plays it, on software GL (llvmpipe when there is no GPU),
+// offscreen: World::Frame, FrameBuilder::Build and Renderer::Draw, timed to glFinish. Each level
+// of the scene list plays its win walkthrough at 540 x 960 (BM_Level/<scene>), and the
+// playground fixture at the game's 1080 x 1920 screen (BM_Playground); every iteration is a
+// frame of real play. BM_PlaygroundWorldOnly is the baseline: the same frames with no drawing.
+// Reported: "load_ms", the session start (scene file, templates, navigation mesh, services);
+// the median and worst frame; and "build_allocs", the heap allocations made while describing
+// the frames. Steady frames make none: the few counted come on frames where something first
+// appears (the scene's first frame, a capture effect, the win screen), whose materials load on
+// first use and whose items grow the buffers once.
+// The goal is a median under 16.7 ms (60 fps) and a load of a few milliseconds.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -24,20 +25,26 @@
 #include "app/session.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/renderer.hpp"
+#include "engine/scene/scene_list.hpp"
+#include "game/gameplay/progress.hpp"
 #include "support/alloc_counter.hpp"
 
 namespace {
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
 constexpr float kDt = 1.f / 60.f;
-constexpr int kFrames = 480;
 
-// The playground with its walkthrough, on progress of its own in a folder of its own.
-class Playground {
+struct Level {
+  std::filesystem::path scene, walkthrough;
+  int width, height, frames;
+};
+
+// A level with its walkthrough, on progress of its own in a folder of its own.
+class LevelSession {
  public:
-  Playground() : data_(MakeFolder()), session_(OptionsFor(data_)) { session_.Start(); }
-  ~Playground() {
+  explicit LevelSession(const Level& level) : data_(MakeFolder()), session_(OptionsFor(level, data_)) {
+    session_.Start();
+  }
+  ~LevelSession() {
     std::error_code ignored;
     std::filesystem::remove_all(data_, ignored);
   }
@@ -49,14 +56,14 @@ class Playground {
     std::filesystem::create_directories(dir);
     return dir;
   }
-  static app::Options OptionsFor(const std::filesystem::path& data) {
+  static app::Options OptionsFor(const Level& level, const std::filesystem::path& data) {
     app::Options o;
     o.headless = true;
-    o.scene =
-        (app::FindAssets(std::nullopt).parent_path() / "tests" / "fixtures" / "scenes" / "playground.json").string();
+    o.scene = level.scene.string();
     o.dataDir = data.string();
-    o.input = (app::FindAssets(std::nullopt).parent_path() / "tests" / "fixtures" / "walkthroughs" / "playground.json")
-                  .string();
+    o.input = level.walkthrough.string();
+    o.width = level.width;
+    o.height = level.height;
     return o;
   }
 
@@ -74,18 +81,21 @@ void Report(benchmark::State& state, std::vector<double>& frameMs, uint64_t buil
 
 // Runs the level's frames; `draw` (nothing, for the baseline) draws each one.
 template <class Draw>
-void RunFrames(benchmark::State& state, Draw&& draw) {
-  Playground playground;
-  app::Session& session = playground.session();
+void RunFrames(benchmark::State& state, const Level& level, Draw&& draw) {
+  const auto loadStart = std::chrono::steady_clock::now();
+  LevelSession run(level);
+  state.counters["load_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
+  app::Session& session = run.session();
   app::FrameBuilder builder;
   std::vector<double> frameMs;
-  frameMs.reserve(kFrames);
+  frameMs.reserve(static_cast<size_t>(level.frames));
   uint64_t buildAllocations = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     session.RunFrame(kDt);
     const uint64_t before = bench::AllocationCount();
-    const engine::gl::FrameDesc& frame = builder.Build(session.world(), kWidth, kHeight);
+    const engine::gl::FrameDesc& frame = builder.Build(session.world(), level.width, level.height);
     buildAllocations += bench::AllocationCount() - before;
     draw(frame);
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -93,11 +103,11 @@ void RunFrames(benchmark::State& state, Draw&& draw) {
   Report(state, frameMs, buildAllocations);
 }
 
-void BM_PlaygroundWorldOnly(benchmark::State& state) {
-  RunFrames(state, [](const engine::gl::FrameDesc&) {});
+void WorldOnly(benchmark::State& state, const Level& level) {
+  RunFrames(state, level, [](const engine::gl::FrameDesc&) {});
 }
 
-void BM_PlaygroundFrame(benchmark::State& state) {
+void Drawn(benchmark::State& state, const Level& level) {
   engine::gl::GlContext context;
   if (!context.OpenOffscreen()) {
     state.SkipWithError(context.error().c_str());
@@ -108,13 +118,37 @@ void BM_PlaygroundFrame(benchmark::State& state) {
     state.SkipWithError(renderer.error().c_str());
     return;
   }
-  RunFrames(state, [&](const engine::gl::FrameDesc& frame) {
-    renderer.Draw(frame, kWidth, kHeight);
+  RunFrames(state, level, [&](const engine::gl::FrameDesc& frame) {
+    renderer.Draw(frame, level.width, level.height);
     glFinish();
   });
 }
 
-BENCHMARK(BM_PlaygroundWorldOnly)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaygroundFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+void Register(const std::string& name, void (*run)(benchmark::State&, const Level&), const Level& level) {
+  benchmark::RegisterBenchmark(name.c_str(), run, level)
+      ->Iterations(level.frames)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+// The playground at the game's full screen, then every level of the list at 540 x 960 for 20 s
+// of its win walkthrough.
+bool RegisterLevels() {
+  const std::filesystem::path assets = app::FindAssets(std::nullopt);
+  const std::filesystem::path fixtures = assets.parent_path() / "tests" / "fixtures";
+  const Level playground{fixtures / "scenes" / "playground.json", fixtures / "walkthroughs" / "playground.json", 1080,
+                         1920, 480};
+  Register("BM_PlaygroundWorldOnly", WorldOnly, playground);
+  Register("BM_Playground", Drawn, playground);
+  const engine::SceneList scenes = engine::SceneList::Load(assets / "scenes" / "scenes.json");
+  for (int i = Gameplay::kFirstLevelIndex; i < scenes.count(); ++i) {
+    const std::string stem = scenes.at(i).file.stem().string();
+    Register("BM_Level/" + stem, Drawn,
+             Level{scenes.at(i).file, assets / "walkthroughs" / (stem + ".json"), 540, 960, 1200});
+  }
+  return true;
+}
+
+const bool kRegistered = RegisterLevels();
 
 }  // namespace
