@@ -30,8 +30,7 @@ class ShipLevel {
   // null); -1 if none.
   double First(const char* kind, const char* object, const char* what = nullptr) {
     for (const Json& e : game.Trace(kind, object))
-      if (!what || e.value("param", "") == what || (e["value"].is_string() && e["value"] == what))
-        return e["t"].get<double>();
+      if (!what || e.value("param", "") == what || e.value("value", Json()) == what) return e["t"].get<double>();
     return -1.0;
   }
   // Time `object` (or one of its components) was first switched to `on`; -1 if never.
