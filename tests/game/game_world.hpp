@@ -116,6 +116,30 @@ class GameWorld {
       if (e.value("kind", "") == kind && (object.empty() || e.value("object", "") == object)) out.push_back(e);
     return out;
   }
+  // Times of the recorded events of `kind` on `object` whose param or value is `match` (all of
+  // them, when `match` is null), from `from` on, in order. Events without a param or value are
+  // read as having none.
+  std::vector<double> Times(std::string_view kind, std::string_view object, const Json& match = nullptr,
+                            double from = 0) {
+    std::vector<double> times;
+    for (const Json& e : Trace(kind, object)) {
+      const double t = e["t"].get<double>();
+      if (t < from - 1e-6) continue;
+      if (match.is_null() || e.value("param", Json()) == match || e.value("value", Json()) == match) times.push_back(t);
+    }
+    return times;
+  }
+  std::vector<double> Times(std::string_view kind, std::string_view object, const char* match, double from = 0) {
+    return Times(kind, object, match ? Json(match) : Json(), from);
+  }
+  // The first of those times; -1 when there is none.
+  double First(std::string_view kind, std::string_view object, const Json& match = nullptr, double from = 0) {
+    const std::vector<double> times = Times(kind, object, match, from);
+    return times.empty() ? -1.0 : times.front();
+  }
+  double First(std::string_view kind, std::string_view object, const char* match, double from = 0) {
+    return First(kind, object, match ? Json(match) : Json(), from);
+  }
   // The animator triggers fired on `object`, by parameter name, in order.
   std::vector<std::string> Triggers(std::string_view object) {
     std::vector<std::string> names;

@@ -29,12 +29,7 @@ class GreenLightTest : public ::testing::Test {
 
   // The first event of `kind` on `object` (with `param` or `value`, when given) at or after `from`.
   double When(std::string_view kind, std::string_view object, const Json& match = nullptr, double from = 0) {
-    for (const Json& e : game.Trace(kind, object)) {
-      if (e["t"].get<double>() < from - 1e-6) continue;
-      if (match.is_null() || e.value("param", Json()) == match || e.value("value", Json()) == match)
-        return e["t"].get<double>();
-    }
-    return -1;
+    return game.First(kind, object, match, from);
   }
   // Runs frame by frame until `done` holds, for at most `seconds`.
   template <class F>

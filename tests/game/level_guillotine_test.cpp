@@ -34,16 +34,9 @@ class Guillotine {
 
   // Times of the events of `kind` on `object` whose param (or string value) is `what`.
   std::vector<double> Times(const char* kind, const char* object, const char* what) {
-    std::vector<double> times;
-    for (const Json& e : game.Trace(kind, object))
-      if (e.value("param", "") == what || (e.contains("value") && e["value"] == what))
-        times.push_back(e["t"].get<double>());
-    return times;
+    return game.Times(kind, object, what);
   }
-  double First(const char* kind, const char* object, const char* what) {
-    std::vector<double> times = Times(kind, object, what);
-    return times.empty() ? -1.0 : times.front();
-  }
+  double First(const char* kind, const char* object, const char* what) { return game.First(kind, object, what); }
   // Time `object` (or one of its components) was first switched to `on`; -1 if never.
   double Switched(const char* kind, const char* object, bool on) {
     for (const Json& e : game.Trace(kind, object))

@@ -33,15 +33,10 @@ class Hall {
 
   // Times of the events of `kind` on `object` whose param or value is `match` (any, when empty).
   std::vector<double> Times(std::string_view kind, std::string_view object, const Json& match = nullptr) {
-    std::vector<double> times;
-    for (const Json& e : game.Trace(kind, object))
-      if (match.is_null() || e.value("param", "") == match || e.value("value", Json()) == match)
-        times.push_back(e["t"].get<double>());
-    return times;
+    return game.Times(kind, object, match);
   }
   double First(std::string_view kind, std::string_view object, const Json& match = nullptr) {
-    std::vector<double> times = Times(kind, object, match);
-    return times.empty() ? -1.0 : times.front();
+    return game.First(kind, object, match);
   }
   double CapturedAt(const char* body) { return First("tag", body, "Player"); }
   std::vector<int> Awards() {

@@ -35,11 +35,7 @@ class MetroLevel {
   // Time of the first event of `kind` on `object` whose param or value is `what` (any, when
   // left out), at or after `from`; -1 if none.
   double First(const char* kind, const char* object, const Json& what = nullptr, double from = 0) {
-    for (const Json& e : game.Trace(kind, object)) {
-      const bool matches = what.is_null() || e.value("param", "") == what || e.value("value", Json()) == what;
-      if (matches && e["t"].get<double>() >= from) return e["t"].get<double>();
-    }
-    return -1.0;
+    return game.First(kind, object, what, from);
   }
   double Agent(const char* what) { return First("agent", "soldier", what); }
   double CapturedAt(const char* body) { return First("tag", body, "Player"); }

@@ -26,15 +26,10 @@ class PigLevel {
 
   // Time of the first event of `kind` on `object` (with `param` or `value`, when given); -1 if none.
   double First(const char* kind, const char* object, const char* param = nullptr) {
-    for (const Json& e : game.Trace(kind, object))
-      if (!param || e.value("param", "") == param || e.value("value", Json()) == param) return e["t"].get<double>();
-    return -1.0;
+    return game.First(kind, object, param);
   }
   std::vector<double> Times(const char* kind, const char* object, const char* param) {
-    std::vector<double> times;
-    for (const Json& e : game.Trace(kind, object))
-      if (e.value("param", "") == param || e.value("value", Json()) == param) times.push_back(e["t"].get<double>());
-    return times;
+    return game.Times(kind, object, param);
   }
   double CapturedAt(const char* body) { return First("tag", body); }
   // Time a component of `object` was first switched to `on`; -1 if never.

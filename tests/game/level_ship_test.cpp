@@ -29,9 +29,7 @@ class ShipLevel {
   // Time of the first event of `kind` on `object` whose param or value is `what` (any, when
   // null); -1 if none.
   double First(const char* kind, const char* object, const char* what = nullptr) {
-    for (const Json& e : game.Trace(kind, object))
-      if (!what || e.value("param", "") == what || e.value("value", Json()) == what) return e["t"].get<double>();
-    return -1.0;
+    return game.First(kind, object, what);
   }
   // Time `object` (or one of its components) was first switched to `on`; -1 if never.
   double Switched(const char* kind, const char* object, bool on) {

@@ -28,15 +28,10 @@ class ShootRange {
 
   // Times of the events of `kind` on `object` whose param or value is `what` (any, when null).
   std::vector<double> Times(const char* kind, const char* object, const Json& what = nullptr) {
-    std::vector<double> times;
-    for (const Json& e : game.Trace(kind, object))
-      if (what.is_null() || e.value("param", "") == what || (e.contains("value") && e["value"] == what))
-        times.push_back(e["t"].get<double>());
-    return times;
+    return game.Times(kind, object, what);
   }
   double First(const char* kind, const char* object, const Json& what = nullptr) {
-    std::vector<double> times = Times(kind, object, what);
-    return times.empty() ? -1.0 : times.front();
+    return game.First(kind, object, what);
   }
   double CapturedAt(const char* body) { return First("tag", body, "Player"); }
   double Shown(const char* id) { return First("active", id, true); }

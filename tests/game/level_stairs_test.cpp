@@ -30,9 +30,7 @@ class StairsLevel {
 
   // Time of the first event of `kind` on `object` (with `param` or `value`, when given); -1 if none.
   double First(const char* kind, const char* object, const char* param = nullptr) {
-    for (const Json& e : game.Trace(kind, object))
-      if (!param || e.value("param", "") == param || e.value("value", Json()) == param) return e["t"].get<double>();
-    return -1.0;
+    return game.First(kind, object, param);
   }
   // Time a component of `object` was first switched to `on`; -1 if never.
   double Switched(const char* object, bool on) {

@@ -27,11 +27,7 @@ class SugarComb {
   }
 
   // Time of the first event of `kind` on `object` whose param or value is `what`; -1 if none.
-  double First(const char* kind, const std::string& object, const Json& what) {
-    for (const Json& e : game.Trace(kind, object))
-      if (e.value("param", Json()) == what || e.value("value", Json()) == what) return e["t"].get<double>();
-    return -1.0;
-  }
+  double First(const char* kind, const std::string& object, const Json& what) { return game.First(kind, object, what); }
   double Trigger(const std::string& object, const char* name) { return First("trigger", object, name); }
   double Shown(const std::string& object) { return First("active", object, true); }
   double Hidden(const std::string& object) { return First("active", object, false); }
