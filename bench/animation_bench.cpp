@@ -1,5 +1,7 @@
 // Frame cost of animators and particle emitters, against a frame of the same objects bare.
-// "allocs/frame" must stay 0: frame code allocates nothing in steady state.
+// BM_FrameAnimators sets one animator's trigger a frame; BM_FrameAnimatorsSteady sets none,
+// the usual frame of a level whose characters keep doing what they do. "per_object" is the
+// frame time per object; "allocs/frame" must stay 0: frame code allocates nothing in steady state.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,7 +21,7 @@ namespace {
 constexpr float kDt = 1.f / 60.f;
 const std::filesystem::path kAssets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
 
-enum class Load { Bare, Animators, Emitters, CollidingEmitters };
+enum class Load { Bare, Animators, SteadyAnimators, Emitters, CollidingEmitters };
 
 void Populate(engine::World& world, Load load, int count) {
   auto& animation = engine::InstallAnimation(world, kAssets);
@@ -33,7 +35,8 @@ void Populate(engine::World& world, Load load, int count) {
   for (int i = 0; i < count; ++i) {
     engine::Object& o = world.CreateObject("body");
     o.transform().SetPosition({static_cast<float>(i), 0.f, 0.f});
-    if (load == Load::Animators) o.AddComponent<engine::Animator>().SetController(animation.Controller("Character"));
+    if (load == Load::Animators || load == Load::SteadyAnimators)
+      o.AddComponent<engine::Animator>().SetController(animation.Controller("Character"));
     if (load == Load::Emitters || load == Load::CollidingEmitters) {
       engine::ParticleEmitter& e = o.AddComponent<engine::ParticleEmitter>();
       e.settings().rate = 50.f;
@@ -50,7 +53,8 @@ void RunFrames(benchmark::State& state, Load load) {
   int count = static_cast<int>(state.range(0));
   Populate(world, load, count);
   const int move = engine::Animator::StringToHash("Move");
-  std::vector<engine::Animator*> animators = world.FindComponents<engine::Animator>();
+  std::vector<engine::Animator*> animators;
+  if (load == Load::Animators) animators = world.FindComponents<engine::Animator>();
   for (int i = 0; i < 120; ++i) world.Frame(kDt);  // past the first pools and lists filling up
 
   uint64_t allocationsBefore = bench::AllocationCount();
@@ -61,16 +65,19 @@ void RunFrames(benchmark::State& state, Load load) {
   }
   state.counters["allocs/frame"] = benchmark::Counter(
       static_cast<double>(bench::AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations()));
-  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["per_object"] =
+      benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameBare(benchmark::State& state) { RunFrames(state, Load::Bare); }
 void BM_FrameAnimators(benchmark::State& state) { RunFrames(state, Load::Animators); }
+void BM_FrameAnimatorsSteady(benchmark::State& state) { RunFrames(state, Load::SteadyAnimators); }
 void BM_FrameEmitters(benchmark::State& state) { RunFrames(state, Load::Emitters); }
 void BM_FrameCollidingEmitters(benchmark::State& state) { RunFrames(state, Load::CollidingEmitters); }
 
-BENCHMARK(BM_FrameBare)->Arg(100);
-BENCHMARK(BM_FrameAnimators)->Arg(100);
+BENCHMARK(BM_FrameBare)->Arg(100)->Arg(1000);
+BENCHMARK(BM_FrameAnimators)->Arg(100)->Arg(1000);
+BENCHMARK(BM_FrameAnimatorsSteady)->Arg(1000);
 BENCHMARK(BM_FrameEmitters)->Arg(20);
 BENCHMARK(BM_FrameCollidingEmitters)->Arg(20);
 

@@ -1,7 +1,8 @@
 // Steering 1,000 bodies: each frame every body's AxisToVector and TouchToVector sample the
 // input and its CharacterMovement turns it and writes its velocity, as the World's Update
 // pass runs them. The finger circles its start point, so every body keeps turning.
-// BM_PlainLoopBaseline does the same vector math over plain arrays, without components.
+// BM_PlainLoopBaseline does the same per-body work (the touch vector, the choice of source,
+// Movement::SteerStep) over plain arrays, without components: the gap is their cost.
 // "per_body" is the time per body per frame; "allocs/frame" must stay 0.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "game/input/axis_to_vector.hpp"
 #include "game/input/touch_to_vector.hpp"
 #include "game/movement/character_movement.hpp"
+#include "game/movement/steering.hpp"
 #include "support/alloc_counter.hpp"
 
 namespace {
@@ -82,22 +84,18 @@ void BM_PlainLoopBaseline(benchmark::State& state) {
   std::vector<PlainBody> bodies(kBodies);
   double time = 0;
   int triggers = 0;
-  const float maxTurn = kFrameTime * 25.f;
+  const engine::TurnLimit turn(kFrameTime * 25.f);
   for (auto _ : state) {
     time += kFrameTime;
     const Vec2 finger = FingerAt(time);
     for (PlainBody& b : bodies) {
       b.touch = engine::Normalise(finger - b.touchStart);
-      Vec2 input = (b.axis.x != 0.f || b.axis.y != 0.f) ? b.axis : b.touch;
-      input = engine::Normalise(input);
-      const Vec3 facing = b.rotation * engine::kWorldForward;
-      const Vec3 wanted(input.x, 0.f, input.y);
-      const bool hasInput = glm::dot(wanted, wanted) >= 9.99999944e-11f;
-      const Vec3 turned = hasInput ? engine::RotateTowards(facing, wanted, maxTurn) : facing;
-      b.velocity = hasInput && engine::AngleBetween(turned, facing) < 15.f ? turned * 6.8f : Vec3(0.f);
-      b.rotation = engine::LookRotation(turned);
-      if (hasInput != b.moving) {
-        b.moving = hasInput;
+      const Vec2 input = (b.axis.x != 0.f || b.axis.y != 0.f) ? b.axis : b.touch;
+      const Movement::SteeringStep step = Movement::SteerStep(b.rotation, input, 6.8f, turn);
+      b.rotation = step.look;
+      b.velocity = step.velocity;
+      if (step.hasInput != b.moving) {
+        b.moving = step.hasInput;
         ++triggers;
       }
     }

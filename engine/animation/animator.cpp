@@ -1,6 +1,7 @@
 #include "engine/animation/animator.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/animation/animation_system.hpp"
@@ -100,6 +101,7 @@ void Animator::ResetParameters() {
 void Animator::EnterState(int state) {
   state_ = state;
   stateTime_ = 0.f;
+  Changed();
 }
 
 // ---- parameters
@@ -136,20 +138,29 @@ void Animator::EmitTrace(std::string_view kind, int hash, const nlohmann::ordere
 
 void Animator::SetTrigger(int hash) {
   Prepare();
-  if (Parameter* p = Find(hash, ParameterKind::Trigger)) p->boolValue = true;
+  if (Parameter* p = Find(hash, ParameterKind::Trigger)) {
+    p->boolValue = true;
+    Changed();
+  }
   EmitTrace("trigger", hash, nullptr);
 }
 
 void Animator::ResetTrigger(int hash) {
   Prepare();
-  if (Parameter* p = Find(hash, ParameterKind::Trigger)) p->boolValue = false;
+  if (Parameter* p = Find(hash, ParameterKind::Trigger); p && p->boolValue) {
+    p->boolValue = false;
+    Changed();
+  }
 }
 
 void Animator::SetBool(int hash, bool value) {
   Prepare();
   Parameter* p = Find(hash, ParameterKind::Bool);
   if (p && p->boolValue == value) return;
-  if (p) p->boolValue = value;
+  if (p) {
+    p->boolValue = value;
+    Changed();
+  }
   EmitTrace("bool", hash, value);
 }
 
@@ -157,7 +168,10 @@ void Animator::SetFloat(int hash, float value) {
   Prepare();
   Parameter* p = Find(hash, ParameterKind::Float);
   if (p && p->floatValue == value) return;
-  if (p) p->floatValue = value;
+  if (p) {
+    p->floatValue = value;
+    Changed();
+  }
   EmitTrace("float", hash, value);
 }
 
@@ -179,6 +193,7 @@ float Animator::GetFloat(int hash) const {
 void Animator::SetSpeed(float speed) {
   if (speed == speed_) return;
   speed_ = speed;
+  Changed();  // exit times held at speed 0 may come free
   if (object().Traced()) world().trace().Emit("speed", object().id(), {{"value", speed}});
 }
 
@@ -197,7 +212,10 @@ float Animator::normalizedTime() const { return state_ >= 0 ? stateTime_ / contr
 void Animator::LateUpdate() {
   if (state_ < 0) return;
   stateTime_ = std::max(0.f, stateTime_ + world().time().deltaTime * speed_);
+  if (!changed_ && normalizedTime() < nextExitTime_) return;
+  changed_ = false;
   TryTransitions();
+  nextExitTime_ = NextExitTime();
 }
 
 bool Animator::Holds(const AnimatorCondition& c) const {
@@ -226,6 +244,14 @@ bool Animator::TryTransitions() {
   for (const AnimatorTransition& t : controller_->transitionsFrom(state_))
     if (TryTransition(t)) return true;
   return false;
+}
+
+float Animator::NextExitTime() const {
+  const float now = normalizedTime();
+  float next = std::numeric_limits<float>::infinity();
+  for (const AnimatorTransition& t : controller_->transitionsFrom(state_))
+    if (t.exitTime && *t.exitTime > now) next = std::min(next, *t.exitTime);
+  return next;
 }
 
 bool Animator::TryTransition(const AnimatorTransition& t) {

@@ -20,7 +20,9 @@ class Registry;
 // Timing: state time advances and transitions are evaluated in LateUpdate, after every
 // Update and timer of the frame; a trigger set during a frame is therefore consumed in
 // that same frame when a transition of the current state uses it. A trigger no
-// transition uses stays set until one does or ResetTrigger clears it.
+// transition uses stays set until one does or ResetTrigger clears it. A frame in which
+// no parameter, state or speed changed and no exit time came due cannot fire anything,
+// so it evaluates nothing.
 class Animator final : public Component {
  public:
   static constexpr std::string_view kTypeName = "Animator";
@@ -82,7 +84,12 @@ class Animator final : public Component {
   // hashed from (controller-less animators), or "#<hash>".
   std::string Label(int hash) const;
   void EmitTrace(std::string_view kind, int hash, const nlohmann::ordered_json& value);
+  // Parameters, state or speed changed: the next LateUpdate evaluates the transitions.
+  void Changed() { changed_ = true; }
   bool TryTransitions();
+  // The current state's earliest exit time still ahead of its normalised time (infinity
+  // when none is): until then, with nothing changed, no transition can fire.
+  float NextExitTime() const;
   // Fires `t` if its exit time and conditions allow; consumes its triggers.
   bool TryTransition(const AnimatorTransition& t);
   bool Holds(const AnimatorCondition& c) const;
@@ -98,6 +105,8 @@ class Animator final : public Component {
   std::vector<Parameter> parameters_;
   int state_ = -1;
   float stateTime_ = 0.f;
+  bool changed_ = true;
+  float nextExitTime_ = 0.f;
 };
 
 }  // namespace engine

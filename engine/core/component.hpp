@@ -64,6 +64,9 @@ class Component : public Handle {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyPending_ = false;
+  // Whether its class overrides Update / LateUpdate: the frame's passes visit only those that do.
+  bool hasUpdate_ = true;
+  bool hasLateUpdate_ = true;
 };
 
 }  // namespace engine

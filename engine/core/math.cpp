@@ -36,28 +36,47 @@ float AngleBetween(Vec3 a, Vec3 b) {
   return glm::degrees(std::acos(c));
 }
 
-Vec3 RotateTowards(Vec3 current, Vec3 target, float maxRadians) {
+TurnLimit::TurnLimit(float maxRadians)
+    : cos(std::cos(std::clamp(maxRadians, 0.f, glm::pi<float>()))),
+      sin(std::sin(std::clamp(maxRadians, 0.f, glm::pi<float>()))) {}
+
+Vec3 RotateTowards(Vec3 current, Vec3 target, const TurnLimit& limit) {
   float curLen = glm::length(current);
   float tgtLen = glm::length(target);
   if (curLen < 1e-6f || tgtLen < 1e-6f) return current;
   Vec3 from = current / curLen;
   Vec3 to = target / tgtLen;
-  float angle = std::acos(std::clamp(glm::dot(from, to), -1.f, 1.f));
-  if (angle <= maxRadians || angle < 1e-7f) return to * curLen;
-  Vec3 axis = glm::cross(from, to);
-  if (glm::length(axis) < 1e-6f) {
-    // Opposite vectors: any perpendicular axis will do; prefer turning about world up.
-    axis = glm::cross(from, kWorldUp);
-    if (glm::length(axis) < 1e-6f) axis = glm::cross(from, kWorldRight);
-    axis = glm::cross(axis, from);
+  // Within the limit exactly when the angle's cosine is at least the limit's: no arccosine.
+  float cosAngle = glm::dot(from, to);
+  if (cosAngle >= limit.cos) return to * curLen;
+  // Turn within the plane of the two vectors, toward the part of `to` square to `from`.
+  Vec3 side = to - from * cosAngle;
+  if (glm::length(side) < 1e-6f) {
+    // Opposite vectors: any perpendicular will do; prefer turning about world up.
+    side = glm::cross(kWorldUp, from);
+    if (glm::length(side) < 1e-6f) side = glm::cross(kWorldRight, from);
   }
-  Quat turn = glm::angleAxis(maxRadians, glm::normalize(axis));
-  return glm::normalize(turn * from) * curLen;
+  return glm::normalize(from * limit.cos + glm::normalize(side) * limit.sin) * curLen;
+}
+
+Vec3 RotateTowards(Vec3 current, Vec3 target, float maxRadians) {
+  return RotateTowards(current, target, TurnLimit(maxRadians));
+}
+
+// A level forward under world up is a turn about Y alone, whose quaternion (cos h, 0, sin h, 0)
+// for the half angle h is proportional to (1 + cos, sin) of the whole one. Of the two equal
+// forms the one away from its zero is taken, which also gives the sign a matrix conversion
+// gives (w positive while facing ahead of the side axis, y positive behind it).
+Quat LevelLookRotation(Vec2 forward, float length) {
+  const Vec2 wy = forward.y >= 0.f ? Vec2(length + forward.y, forward.x) : Vec2(forward.x, length - forward.y);
+  const Vec2 unit = wy / glm::length(wy);
+  return Quat(unit.x, 0.f, unit.y, 0.f);
 }
 
 Quat LookRotation(Vec3 forward, Vec3 up) {
   float len = glm::length(forward);
   if (len < 1e-6f) return Quat(1, 0, 0, 0);
+  if (forward.y == 0.f && up == kWorldUp) return LevelLookRotation(Vec2(forward.x, forward.z), len);
   Vec3 z = forward / len;
   Vec3 x = glm::cross(up, z);
   if (glm::length(x) < 1e-6f) {

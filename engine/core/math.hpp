@@ -28,13 +28,25 @@ float DeltaAngle(float a, float b);
 // The zero vector when the length is at most kNormaliseEpsilon.
 Vec2 Normalise(Vec2 v);
 Vec3 Normalise(Vec3 v);
-// Turns `current` toward `target` by at most maxRadians, keeping current's length.
+// The most a vector may turn in one step (clamped to [0, pi]), as the cosine and sine that
+// turning needs, so that code turning many vectors by the same step works them out once.
+struct TurnLimit {
+  explicit TurnLimit(float maxRadians);
+  float cos;
+  float sin;
+};
+// Turns `current` toward `target` by at most the limit, keeping current's length.
+Vec3 RotateTowards(Vec3 current, Vec3 target, const TurnLimit& limit);
 Vec3 RotateTowards(Vec3 current, Vec3 target, float maxRadians);
 // Angle between two vectors in degrees (0 when either is zero).
 float AngleBetween(Vec3 a, Vec3 b);
 // The rotation whose forward (+Z) axis points along `forward`, with `up` as up.
 // Identity when forward is zero.
 Quat LookRotation(Vec3 forward, Vec3 up = kWorldUp);
+// LookRotation of the level direction (x, 0, z), given as the ground-plane pair (x, z) with
+// its length (more than zero), for code that knows the length already: a turn about world
+// up alone.
+Quat LevelLookRotation(Vec2 forward, float length);
 // Spherical interpolation with t clamped to [0, 1].
 Quat Slerp(Quat a, Quat b, float t);
 // Euler angles in degrees, applied Z, then X, then Y (yaw outermost).

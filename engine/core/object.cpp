@@ -13,8 +13,6 @@ namespace engine {
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && object_->live_ && object_->activeInHierarchy_; }
-
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -54,7 +52,7 @@ Mat4 Transform::localToWorld() const {
 }
 
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::ParentedRotation() const { return parent_->rotation() * localRotation_; }
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
@@ -64,6 +62,11 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 
 void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
+void Transform::SetUnitRotation(Quat q) {
+  if (parent_) return SetRotation(q);  // the product with the parent's inverse is normalised
+  localRotation_ = q;
+  Touched();
+}
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
   SetPosition(p);
   SetRotation(q);
@@ -102,7 +105,7 @@ Object::Object(World& world, std::string name, std::string id)
   world.slots().Issue(*this);
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
-  Attach(std::move(t), Transform::kTypeName);
+  Attach(std::move(t), Transform::kTypeName, FrameHooksOf<Transform>());
 }
 
 Object::~Object() = default;
@@ -140,10 +143,12 @@ void Object::RefreshActiveInHierarchy() {
   for (Transform* child : children) child->object().RefreshActiveInHierarchy();
 }
 
-void Object::Attach(std::unique_ptr<Component> c, std::string_view typeName) {
+void Object::Attach(std::unique_ptr<Component> c, std::string_view typeName, FrameHooks hooks) {
   Component& ref = *c;
   ref.object_ = this;
   ref.typeName_ = typeName;
+  ref.hasUpdate_ = hooks.update;
+  ref.hasLateUpdate_ = hooks.lateUpdate;
   world_->slots().Issue(ref);
   components_.push_back(std::move(c));
   world_->Register(ref);

@@ -4,12 +4,24 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
+
+// Which frame hooks a component class overrides (itself or a base between it and Component).
+struct FrameHooks {
+  bool update;
+  bool lateUpdate;
+};
+template <class T>
+constexpr FrameHooks FrameHooksOf() {
+  return {!std::is_same_v<decltype(&T::Update), void (Component::*)()>,
+          !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>};
+}
 
 // Position, rotation and scale relative to the parent; every object has exactly one,
 // as its first component.
@@ -27,11 +39,14 @@ class Transform final : public Component {
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
   Vec3 position() const;
-  Quat rotation() const;
+  Quat rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
   Vec3 lossyScale() const;
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
+  // SetRotation of a quaternion already of unit length (LookRotation's are), which then needs
+  // no normalising: for code that turns many bodies a frame.
+  void SetUnitRotation(Quat q);
   void SetEulerAngles(Vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
   void SetPositionAndRotation(Vec3 p, Quat q);
 
@@ -58,6 +73,7 @@ class Transform final : public Component {
  private:
   friend class World;
   void Touched();
+  Quat ParentedRotation() const;
   Vec3 localPosition_{0.f};
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localScale_{1.f};
@@ -97,7 +113,7 @@ class Object final : public Handle {
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& c = *owned;
-    Attach(std::move(owned), T::kTypeName);
+    Attach(std::move(owned), T::kTypeName, FrameHooksOf<T>());
     return c;
   }
   // First component of type T (or derived from it), or null. A component whose destroy
@@ -128,7 +144,7 @@ class Object final : public Handle {
   friend class World;
   friend class Transform;
   friend class Component;
-  void Attach(std::unique_ptr<Component> c, std::string_view typeName);
+  void Attach(std::unique_ptr<Component> c, std::string_view typeName, FrameHooks hooks);
   void RefreshActiveInHierarchy();
 
   World* world_;
@@ -143,6 +159,9 @@ class Object final : public Handle {
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<const nlohmann::ordered_json> source_;
 };
+
+// Inline: the frame's update passes ask it of every component.
+inline bool Component::IsActiveAndEnabled() const { return enabled_ && object_->live_ && object_->activeInHierarchy_; }
 
 template <class T>
 T* Component::GetComponent() const {

@@ -5,7 +5,6 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/scene/registry.hpp"
 #include "game/gameplay/animator_constants.hpp"
-#include "game/movement/steering.hpp"
 
 namespace Movement {
 
@@ -23,10 +22,8 @@ void CharacterMovement::Awake() {
 }
 
 void CharacterMovement::Update() {
-  engine::Vec2 input = engine::Normalise(Input::SelectMoveVector(_moveVectors));
-  if (Locked) input = engine::Vec2(0.f);
-
-  const bool hasInput = Steer(*transform, rb.Get(), input, world().time().deltaTime, _moveSpeed, _rotateSpeed);
+  const engine::Vec2 input = Locked ? engine::Vec2(0.f) : Input::SelectMoveVector(_moveVectors);
+  const bool hasInput = Steer(*transform, rb.Get(), input, _moveSpeed, _rotateSpeed.ForFrame(world().time().deltaTime));
 
   if (hasInput == _isMoving) return;
   _isMoving = hasInput;

@@ -5,6 +5,7 @@
 #include "engine/core/ref.hpp"
 #include "game/input/i_vector.hpp"
 #include "game/movement/mono_cache.hpp"
+#include "game/movement/steering.hpp"
 
 namespace engine {
 class Animator;
@@ -31,8 +32,8 @@ class CharacterMovement final : public MonoCache {
   void OnDisable() override;
 
  private:
-  const float _moveSpeed = 6.8f;    // world units per second
-  const float _rotateSpeed = 25.f;  // radians per second
+  const float _moveSpeed = 6.8f;  // world units per second
+  TurnRate _rotateSpeed{25.f};    // radians per second
   std::vector<Input::MoveVectorSource> _moveVectors;
   engine::Ref<engine::RigidBody> rb;
   engine::Ref<engine::Animator> ani;

@@ -213,6 +213,48 @@ TEST_F(AnimatorTest, AnyStateTriggerRestartsItsState) {
   EXPECT_FLOAT_EQ(a.normalizedTime(), 0.f);
 }
 
+// Frames in which nothing changed evaluate nothing, so a transition waiting on both a
+// parameter and an exit time must still fire when either comes last, and one held at speed
+// 0 when the speed comes back.
+TEST_F(AnimatorTest, TransitionsFireWhenTheirParameterOrTheirExitTimeComesLast) {
+  const Json file = Json::parse(R"({
+      "parameters": [{"name": "Armed", "type": "bool"}],
+      "states": [{"name": "Wind", "length": 1, "loop": true}, {"name": "Fire"}, {"name": "Rest"}],
+      "transitions": [
+        {"from": "Wind", "to": "Fire", "exitTime": 0.5, "conditions": [{"bool": "Armed"}]},
+        {"from": "Wind", "to": "Rest", "exitTime": 2}]})");
+  const auto controller = std::make_shared<const AnimatorController>(AnimatorController::FromJson(file, "test.json"));
+  const int armed = Animator::StringToHash("Armed");
+  Animator* early = &Make(nullptr);
+  Animator* late = &Make(nullptr);
+  Animator* held = &Make(nullptr);
+  Animator* idle = &Make(nullptr);
+  for (Animator* a : {early, late, held, idle}) a->SetController(controller);
+
+  early->SetBool(armed, true);
+  Run(31);
+  EXPECT_TRUE(early->IsInState("Wind"));
+  Run(1);  // normalised time 0.5
+  EXPECT_TRUE(early->IsInState("Fire")) << "armed long before its exit time";
+
+  Run(8);
+  late->SetBool(armed, true);
+  held->SetSpeed(0.f);
+  held->SetBool(armed, true);
+  Run(1);
+  EXPECT_TRUE(late->IsInState("Fire")) << "armed after its exit time";
+  Run(4);
+  EXPECT_TRUE(held->IsInState("Wind")) << "the exit time waits at speed 0";
+  held->SetSpeed(1.f);
+  Run(1);
+  EXPECT_TRUE(held->IsInState("Fire")) << "and fires once the speed is back";
+
+  Run(128 - 46 - 1);
+  EXPECT_TRUE(idle->IsInState("Wind"));
+  Run(1);  // the end of its second loop
+  EXPECT_TRUE(idle->IsInState("Rest")) << "past one exit time, the next still comes due";
+}
+
 TEST_F(AnimatorTest, WithoutAControllerParametersAreKeptAndTracedByName) {
   Animator& a = Make(nullptr);
   int open = Animator::StringToHash("Open");

@@ -139,6 +139,45 @@ TEST_F(LifecycleTest, ComponentAddedAtRunTimeAwakesAtOnceAndStartsNextFrame) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"late.Start", "late.Update", "late.LateUpdate"}));
 }
 
+// The frame's passes visit only classes with their own Update / LateUpdate, found from the
+// class at AddComponent: each shape of class below must still get its calls, in creation order.
+class Quiet : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Quiet";
+};
+class Updates : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Updates";
+  void Update() override { gCalls.push_back(std::string(TypeName()) + ".Update"); }
+};
+class InheritsUpdate final : public Updates {
+ public:
+  static constexpr std::string_view kTypeName = "InheritsUpdate";
+};
+class QuietThenLate final : public Quiet {
+ public:
+  static constexpr std::string_view kTypeName = "QuietThenLate";
+  void LateUpdate() override { gCalls.push_back("QuietThenLate.LateUpdate"); }
+};
+template <int N>
+class Templated final : public Updates {
+ public:
+  static constexpr std::string_view kTypeName = "Templated";
+  void LateUpdate() override { gCalls.push_back("Templated.LateUpdate"); }
+};
+
+TEST_F(LifecycleTest, EveryClassWithItsOwnOrAnInheritedHookIsUpdated) {
+  Object& o = world.CreateObject("o");
+  o.AddComponent<Quiet>();
+  o.AddComponent<InheritsUpdate>();
+  o.AddComponent<QuietThenLate>();
+  o.AddComponent<Templated<1>>();
+  o.AddComponent<Updates>();
+  world.Frame(0.1f);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"InheritsUpdate.Update", "Templated.Update", "Updates.Update",
+                                              "QuietThenLate.LateUpdate", "Templated.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, TraceRecordsActivationEnablingTagAndParent) {
   world.trace().Record(true);
   Object& a = world.CreateObject("a");

@@ -37,10 +37,30 @@ TEST(MathTest, LookRotationPointsForwardWithWorldUp) {
   EXPECT_FLOAT_EQ(LookRotation(Vec3(0)).w, 1.f);
 }
 
+// A level forward takes a shortcut past the basis matrix; it must give the very quaternion
+// the matrix conversion gives, sign included, whatever the quadrant and the length.
+TEST(MathTest, LevelLookRotationEqualsTheMatrixConversion) {
+  for (const Vec3 d : {Vec3(0, 0, 1), Vec3(0, 0, -1), Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(3, 0, 4), Vec3(-3, 0, 4),
+                       Vec3(3, 0, -4), Vec3(-3, 0, -4), Vec3(0.001f, 0, -1), Vec3(-0.001f, 0, -1), Vec3(1, 0, 1e-7f),
+                       Vec3(-1, 0, -1e-7f), Vec3(250, 0, -0.5f), Vec3(2e-6f, 0, 1e-6f)}) {
+    SCOPED_TRACE(testing::Message() << d.x << ", " << d.z);
+    const Quat expected = glm::quatLookAtLH(glm::normalize(d), kWorldUp);
+    const Quat q = LookRotation(d);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(q[i], expected[i], 1e-6f) << "component " << i;
+    const Quat fromPair = LevelLookRotation(Vec2(d.x, d.z), glm::length(d));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fromPair[i], q[i]) << "component " << i;
+  }
+}
+
 TEST(MathTest, RotateTowardsTurnsByAtMostTheStepAndKeepsLength) {
   Vec3 r = RotateTowards({0, 0, 2}, {1, 0, 0}, glm::radians(30.f));
   EXPECT_NEAR(glm::length(r), 2.f, 1e-5f);
   EXPECT_NEAR(AngleBetween(r, {0, 0, 1}), 30.f, 1e-3f);
+  EXPECT_NEAR(AngleBetween(r, {1, 0, 0}), 60.f, 1e-3f) << "toward the target";
+  // Out of the ground plane too, within the plane of the two vectors.
+  const Vec3 tilted = RotateTowards({0, 1, 0}, {1, 0, 1}, glm::radians(30.f));
+  ExpectNear(tilted, {std::sin(glm::radians(30.f)) / std::sqrt(2.f), std::cos(glm::radians(30.f)),
+                      std::sin(glm::radians(30.f)) / std::sqrt(2.f)});
   ExpectNear(RotateTowards({0, 0, 1}, {1, 0, 0}, 10.f), {1, 0, 0});
   // Straight behind: turns about world up, staying level.
   Vec3 back = RotateTowards({0, 0, 1}, {0, 0, -1}, glm::radians(90.f));
