@@ -1,9 +1,21 @@
-// The runtime's physics step on a level-sized scene (200 bodies, 40 trigger volumes, a floor
-// and walls) against Bullet stepping the same world directly, in the same binary.
-// BM_RawBulletStep is stepSimulation alone; BM_RawBulletStepAndTriggerTests adds the contact
-// test per trigger that any exact trigger report needs. BM_RuntimeStep is PhysicsSystem::Step:
-// transform sync, the same Bullet step, pose write-back, trigger bookkeeping and delivery.
+// The runtime's physics step against Bullet stepping the same world directly, in the same
+// binary, each at 1, 2 and 4 threads (".../threads:N"). Both use the runtime's world: Bullet's
+// multithreaded world, its narrowphase and islands shared out over a pool of threads.
+//
+// The level scene: 200 bodies, 40 trigger volumes, a floor and walls. BM_RawBulletStep is
+// stepSimulation alone; BM_RawBulletStepAndTriggerTests adds the contact test per trigger that
+// any exact trigger report needs. BM_RuntimeStep is PhysicsSystem::Step: transform sync, the
+// same Bullet step, pose write-back, trigger bookkeeping and delivery. BM_RawBulletMtWorldStep
+// is Bullet's own multithreaded world as it comes on the same scene (it reports the threads
+// Bullet's task scheduler can run, which is 1 for a Bullet built without BT_THREADSAFE).
+//
+// The character scene: capsules 2 m apart on a floor (".../bodies:N"), rotation frozen, each
+// given a velocity and turned to face it every step, as steered characters are
+// (BM_RawCharacterStep, BM_RuntimeCharacterStep); "per_body" is the step's time per body.
 // "allocs/step" must stay 0 for the runtime.
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcherMt.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolverMt.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorldMt.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -14,18 +26,23 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/parallel_dispatcher.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/physics/sphere_collider.hpp"
+#include "engine/physics/threaded_world.hpp"
+#include "engine/physics/worker_pool.hpp"
 #include "support/alloc_counter.hpp"
 
 namespace {
 
+using engine::Quat;
 using engine::Vec3;
 
 constexpr float kStep = engine::Time::kFixedDeltaTime;
-constexpr int kWarmUpSteps = 100;
+constexpr int kWarmUpSteps = 300;
 constexpr float kWalkSpeed = 3.f;
+constexpr float kCharacterSpacing = 2.f;
 
 enum class Shape { Box, Sphere, Capsule };
 
@@ -65,15 +82,43 @@ Layout LevelLayout() {
   return layout;
 }
 
+// `count` characters 2 m apart in a square grid on a floor with walls, 5 m of margin round it.
+Layout CharacterLayout(int count) {
+  Layout layout;
+  int columns = int(std::ceil(std::sqrt(float(count))));
+  int rows = (count + columns - 1) / columns;
+  Vec3 extent(kCharacterSpacing * float(columns) + 10.f, 1.f, kCharacterSpacing * float(rows) + 10.f);
+  layout.statics.push_back({{0.f, -0.5f, 0.f}, extent, false});
+  for (int side = -1; side <= 1; side += 2) {
+    layout.statics.push_back({{0.5f * extent.x * float(side), 1.f, 0.f}, {1.f, 2.f, extent.z}, false});
+    layout.statics.push_back({{0.f, 1.f, 0.5f * extent.z * float(side)}, {extent.x, 2.f, 1.f}, false});
+  }
+  Vec3 corner(-0.5f * kCharacterSpacing * float(columns - 1), 1.f, -0.5f * kCharacterSpacing * float(rows - 1));
+  for (int i = 0; i < count; ++i) {
+    Vec3 offset(kCharacterSpacing * float(i % columns), 0.f, kCharacterSpacing * float(i / columns));
+    layout.bodies.push_back({Shape::Capsule, corner + offset, true, 0.37f * float(i)});
+  }
+  return layout;
+}
+
 // Walkers go round small circles, always writing their vertical velocity too, as characters do.
+float WalkAngle(const BodySpec& spec, int step) { return spec.phase + 0.05f * float(step); }
+
 Vec3 WalkVelocity(const BodySpec& spec, int step) {
-  float angle = spec.phase + 0.05f * float(step);
+  float angle = WalkAngle(spec, step);
   return {kWalkSpeed * std::cos(angle), 0.f, kWalkSpeed * std::sin(angle)};
+}
+
+// Facing the way it walks: a turn about the vertical axis.
+Quat WalkFacing(const BodySpec& spec, int step) {
+  float yaw = 1.5707964f - WalkAngle(spec, step);
+  return {std::cos(yaw * 0.5f), 0.f, std::sin(yaw * 0.5f), 0.f};
 }
 
 // ---- Bullet on its own, configured as the runtime configures it
 
 btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
 std::unique_ptr<btCollisionShape> ShapeFor(Shape shape) {
   switch (shape) {
@@ -87,20 +132,49 @@ std::unique_ptr<btCollisionShape> ShapeFor(Shape shape) {
   return nullptr;
 }
 
+// Bullet's own multithreaded world as it comes (its dispatcher, solver pool and island
+// dispatch), or the runtime's world at a number of threads.
+struct BulletMt {};
+
 struct RawWorld {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  engine::WorkerPool pool;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btConstraintSolver> solver;
+  std::unique_ptr<btConstraintSolverPoolMt> solverPool;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::vector<btCollisionObject*> triggers;
   std::vector<std::pair<btRigidBody*, const BodySpec*>> walkers;
 
-  explicit RawWorld(const Layout& layout) {
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.setForceUpdateAllAabbs(false);
+  RawWorld(const Layout& layout, int threads) : pool(threads) {
+    auto parallelDispatcher = std::make_unique<engine::ParallelDispatcher>(&config, pool);
+    solverPool = std::make_unique<engine::IslandSolvers>(pool);
+    world = engine::MakeThreadedWorld(*parallelDispatcher, broadphase, static_cast<engine::IslandSolvers&>(*solverPool),
+                                      config);
+    dispatcher = std::move(parallelDispatcher);
+    Populate(layout);
+  }
+
+  RawWorld(const Layout& layout, BulletMt) : pool(1) {
+    btSetTaskScheduler(btGetSequentialTaskScheduler());
+    dispatcher = std::make_unique<btCollisionDispatcherMt>(&config);
+    solverPool = std::make_unique<btConstraintSolverPoolMt>(btGetTaskScheduler()->getNumThreads());
+    solver = std::make_unique<btSequentialImpulseConstraintSolverMt>();
+    world = std::make_unique<btDiscreteDynamicsWorldMt>(dispatcher.get(), &broadphase, solverPool.get(), solver.get(),
+                                                        &config);
+    Populate(layout);
+  }
+
+  ~RawWorld() {
+    for (auto& object : objects) world->removeCollisionObject(object.get());
+  }
+
+  void Populate(const Layout& layout) {
+    world->setGravity(btVector3(0, -9.81f, 0));
+    world->setForceUpdateAllAabbs(false);
     for (const StaticSpec& s : layout.statics) {
       shapes.push_back(std::make_unique<btBoxShape>(Bt(s.size * 0.5f)));
       auto object = std::make_unique<btCollisionObject>();
@@ -108,12 +182,12 @@ struct RawWorld {
       object->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(s.position)));
       if (s.trigger) {
         object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        world.addCollisionObject(object.get(), 64, 0);
+        world->addCollisionObject(object.get(), 64, 0);
         triggers.push_back(object.get());
       } else {
         object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
-                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        world->addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
       }
       objects.push_back(std::move(object));
     }
@@ -129,7 +203,7 @@ struct RawWorld {
       body->setDamping(0.f, 1.f - std::exp(-0.05f));
       if (b.walker) body->setAngularFactor(0.f);
       body->forceActivationState(DISABLE_DEACTIVATION);
-      world.addRigidBody(body.get());
+      world->addRigidBody(body.get());
       if (b.walker) walkers.push_back({body.get(), &b});
       objects.push_back(std::move(body));
     }
@@ -137,6 +211,16 @@ struct RawWorld {
 
   void Drive(int step) {
     for (auto [body, spec] : walkers) {
+      body->setLinearVelocity(Bt(WalkVelocity(*spec, step)));
+      body->activate(true);
+    }
+  }
+
+  void DriveAndTurn(int step) {
+    for (auto [body, spec] : walkers) {
+      btTransform pose = body->getWorldTransform();
+      pose.setRotation(Bt(WalkFacing(*spec, step)));
+      body->setCenterOfMassTransform(pose);
       body->setLinearVelocity(Bt(WalkVelocity(*spec, step)));
       body->activate(true);
     }
@@ -161,32 +245,63 @@ struct RawWorld {
     int total = 0;
     for (btCollisionObject* trigger : triggers) {
       Overlaps overlaps(trigger);
-      world.contactTest(trigger, overlaps);
+      world->contactTest(trigger, overlaps);
       total += overlaps.count;
     }
     return total;
   }
 };
 
-void RunRaw(benchmark::State& state, bool testTriggers) {
-  Layout layout = LevelLayout();
-  RawWorld raw(layout);
+void ReportAllocations(benchmark::State& state, uint64_t allocations) {
+  state.counters["allocs/step"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+}
+
+// Steps `raw` after a warm-up; `drive` sets the walkers going for a step.
+template <class Drive>
+void StepRaw(benchmark::State& state, RawWorld& raw, Drive drive, bool testTriggers = false) {
   int step = 0;
   for (; step < kWarmUpSteps; ++step) {
-    raw.Drive(step);
-    raw.world.stepSimulation(kStep, 0);
+    drive(step);
+    raw.world->stepSimulation(kStep, 0);
     if (testTriggers) raw.TestTriggers();
   }
   int overlaps = 0;
   uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
-    raw.Drive(step++);
-    raw.world.stepSimulation(kStep, 0);
+    drive(step++);
+    raw.world->stepSimulation(kStep, 0);
     if (testTriggers) overlaps += raw.TestTriggers();
   }
-  uint64_t allocations = bench::AllocationCount() - allocationsBefore;
-  state.counters["allocs/step"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-  state.counters["overlaps/step"] = benchmark::Counter(double(overlaps) / double(state.iterations()));
+  ReportAllocations(state, bench::AllocationCount() - allocationsBefore);
+  if (testTriggers) state.counters["overlaps/step"] = benchmark::Counter(double(overlaps) / double(state.iterations()));
+}
+
+void BM_RawBulletStep(benchmark::State& state) {
+  RawWorld raw(LevelLayout(), int(state.range(0)));
+  StepRaw(state, raw, [&](int step) { raw.Drive(step); });
+}
+
+void BM_RawBulletStepAndTriggerTests(benchmark::State& state) {
+  RawWorld raw(LevelLayout(), int(state.range(0)));
+  StepRaw(
+      state, raw, [&](int step) { raw.Drive(step); }, true);
+}
+
+void BM_RawBulletMtWorldStep(benchmark::State& state) {
+  RawWorld raw(LevelLayout(), BulletMt{});
+  StepRaw(state, raw, [&](int step) { raw.Drive(step); });
+  state.counters["bullet_threads"] = btGetTaskScheduler()->getNumThreads();
+}
+
+void ReportPerBody(benchmark::State& state) {
+  state.counters["per_body"] = benchmark::Counter(
+      double(state.range(1)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_RawCharacterStep(benchmark::State& state) {
+  RawWorld raw(CharacterLayout(int(state.range(1))), int(state.range(0)));
+  StepRaw(state, raw, [&](int step) { raw.DriveAndTurn(step); });
+  ReportPerBody(state);
 }
 
 // ---- the runtime
@@ -200,74 +315,105 @@ class StayCounter : public engine::Component {
   int messages = 0;
 };
 
-void BuildRuntime(engine::World& world, const Layout& layout,
-                  std::vector<std::pair<engine::RigidBody*, const BodySpec*>>& walkers,
-                  std::vector<StayCounter*>& counters) {
-  for (const StaticSpec& s : layout.statics) {
-    engine::Object& o = world.CreateObject(s.trigger ? "zone" : "wall");
-    o.transform().SetPosition(s.position);
-    auto& box = o.AddComponent<engine::BoxCollider>();
-    box.SetSize(s.size);
-    box.SetTrigger(s.trigger);
-    if (s.trigger) counters.push_back(&o.AddComponent<StayCounter>());
-  }
-  for (const BodySpec& b : layout.bodies) {
-    engine::Object& o = world.CreateObject("body");
-    o.transform().SetPosition(b.position);
-    switch (b.shape) {
-      case Shape::Box:
-        o.AddComponent<engine::BoxCollider>();
-        break;
-      case Shape::Sphere:
-        o.AddComponent<engine::SphereCollider>();
-        break;
-      case Shape::Capsule: {
-        auto& capsule = o.AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.4f);
-        capsule.SetHeight(1.8f);
-        break;
-      }
+struct RuntimeWorld {
+  RuntimeWorld(const Layout& layout, int threads) : physics(engine::InstallPhysics(world, threads)) {
+    for (const StaticSpec& s : layout.statics) {
+      engine::Object& o = world.CreateObject(s.trigger ? "zone" : "wall");
+      o.transform().SetPosition(s.position);
+      auto& box = o.AddComponent<engine::BoxCollider>();
+      box.SetSize(s.size);
+      box.SetTrigger(s.trigger);
+      if (s.trigger) counters.push_back(&o.AddComponent<StayCounter>());
     }
-    auto& body = o.AddComponent<engine::RigidBody>();
-    body.SetFreezeRotation(b.walker);
-    if (b.walker) walkers.push_back({&body, &b});
+    for (const BodySpec& b : layout.bodies) {
+      engine::Object& o = world.CreateObject("body");
+      o.transform().SetPosition(b.position);
+      switch (b.shape) {
+        case Shape::Box:
+          o.AddComponent<engine::BoxCollider>();
+          break;
+        case Shape::Sphere:
+          o.AddComponent<engine::SphereCollider>();
+          break;
+        case Shape::Capsule: {
+          auto& capsule = o.AddComponent<engine::CapsuleCollider>();
+          capsule.SetRadius(0.4f);
+          capsule.SetHeight(1.8f);
+          break;
+        }
+      }
+      auto& body = o.AddComponent<engine::RigidBody>();
+      body.SetFreezeRotation(b.walker);
+      if (b.walker) walkers.push_back({&body, &b});
+    }
   }
-}
 
-void BM_RawBulletStep(benchmark::State& state) { RunRaw(state, false); }
-void BM_RawBulletStepAndTriggerTests(benchmark::State& state) { RunRaw(state, true); }
+  void Drive(int step) {
+    for (auto [body, spec] : walkers) body->SetVelocity(WalkVelocity(*spec, step));
+  }
 
-void BM_RuntimeStep(benchmark::State& state) {
-  Layout layout = LevelLayout();
+  void DriveAndTurn(int step) {
+    for (auto [body, spec] : walkers) {
+      body->transform().SetRotation(WalkFacing(*spec, step));
+      body->SetVelocity(WalkVelocity(*spec, step));
+    }
+  }
+
+  int Messages() const {
+    int total = 0;
+    for (StayCounter* c : counters) total += c->messages;
+    return total;
+  }
+
   engine::World world;
-  engine::PhysicsSystem& physics = engine::InstallPhysics(world);
+  engine::PhysicsSystem& physics;
   std::vector<std::pair<engine::RigidBody*, const BodySpec*>> walkers;
   std::vector<StayCounter*> counters;
-  BuildRuntime(world, layout, walkers, counters);
-  auto drive = [&](int step) {
-    for (auto [body, spec] : walkers) body->SetVelocity(WalkVelocity(*spec, step));
-  };
+};
+
+template <class Drive>
+void StepRuntime(benchmark::State& state, RuntimeWorld& runtime, Drive drive) {
   int step = 0;
   for (; step < kWarmUpSteps; ++step) {
     drive(step);
-    physics.Step(kStep);
+    runtime.physics.Step(kStep);
   }
-  int before = 0;
-  for (StayCounter* c : counters) before += c->messages;
+  int before = runtime.Messages();
   uint64_t allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     drive(step++);
-    physics.Step(kStep);
+    runtime.physics.Step(kStep);
   }
-  uint64_t allocations = bench::AllocationCount() - allocationsBefore;
-  int after = 0;
-  for (StayCounter* c : counters) after += c->messages;
-  state.counters["allocs/step"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-  state.counters["messages/step"] = benchmark::Counter(double(after - before) / double(state.iterations()));
+  ReportAllocations(state, bench::AllocationCount() - allocationsBefore);
+  state.counters["messages/step"] =
+      benchmark::Counter(double(runtime.Messages() - before) / double(state.iterations()));
 }
 
-BENCHMARK(BM_RawBulletStep);
-BENCHMARK(BM_RawBulletStepAndTriggerTests);
-BENCHMARK(BM_RuntimeStep);
+void BM_RuntimeStep(benchmark::State& state) {
+  RuntimeWorld runtime(LevelLayout(), int(state.range(0)));
+  StepRuntime(state, runtime, [&](int step) { runtime.Drive(step); });
+}
+
+void BM_RuntimeCharacterStep(benchmark::State& state) {
+  RuntimeWorld runtime(CharacterLayout(int(state.range(1))), int(state.range(0)));
+  StepRuntime(state, runtime, [&](int step) { runtime.DriveAndTurn(step); });
+  ReportPerBody(state);
+}
+
+// Wall time: the pool's threads work for the thread that steps.
+void Threads(benchmark::internal::Benchmark* b) { b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseRealTime(); }
+
+void ThreadsAndBodies(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"threads", "bodies"})->UseRealTime();
+  for (int threads : {1, 2, 4})
+    for (int bodies : {1000, 4000}) b->Args({threads, bodies});
+}
+
+BENCHMARK(BM_RawBulletStep)->Apply(Threads);
+BENCHMARK(BM_RawBulletStepAndTriggerTests)->ArgName("threads")->Arg(1);
+BENCHMARK(BM_RuntimeStep)->Apply(Threads);
+BENCHMARK(BM_RawBulletMtWorldStep);
+BENCHMARK(BM_RawCharacterStep)->Apply(ThreadsAndBodies);
+BENCHMARK(BM_RuntimeCharacterStep)->Apply(ThreadsAndBodies);
 
 }  // namespace

@@ -50,9 +50,12 @@ bool BoxCollider::ContainsPoint(Vec3 point) const {
   return glm::all(glm::lessThanEqual(glm::abs(local), size_ * 0.5f));
 }
 
+Vec3 BoxCollider::worldHalfExtents() const { return size_ * glm::abs(transform().lossyScale()) * 0.5f; }
+
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape() const {
-  Vec3 half = size_ * glm::abs(transform().lossyScale()) * 0.5f;
-  return std::make_unique<btBoxShape>(ToBt(half));
+  return std::make_unique<btBoxShape>(ToBt(worldHalfExtents()));
 }
+
+void BoxCollider::ResizeShape(btCollisionShape& shape) const { TakeSize(shape, btBoxShape(ToBt(worldHalfExtents()))); }
 
 }  // namespace engine

@@ -23,8 +23,12 @@ class BoxCollider final : public Collider {
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape() const override;
+  void ResizeShape(btCollisionShape& shape) const override;
 
  private:
+  // Half the size in world units, along the box's own axes.
+  Vec3 worldHalfExtents() const;
+
   Vec3 size_{1.f};
 };
 

@@ -58,9 +58,14 @@ bool CapsuleCollider::ContainsPoint(Vec3 point) const {
   return glm::distance(point, bottom + axis * t) <= worldRadius();
 }
 
+float CapsuleCollider::worldCylinderHeight() const { return worldHeight() - 2.f * worldRadius(); }
+
 std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape() const {
-  float r = worldRadius();
-  return std::make_unique<btCapsuleShape>(r, worldHeight() - 2.f * r);
+  return std::make_unique<btCapsuleShape>(worldRadius(), worldCylinderHeight());
+}
+
+void CapsuleCollider::ResizeShape(btCollisionShape& shape) const {
+  TakeSize(shape, btCapsuleShape(worldRadius(), worldCylinderHeight()));
 }
 
 }  // namespace engine

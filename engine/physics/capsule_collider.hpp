@@ -31,8 +31,12 @@ class CapsuleCollider final : public Collider {
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape() const override;
+  void ResizeShape(btCollisionShape& shape) const override;
 
  private:
+  // The length of the straight part between the end caps, in world units.
+  float worldCylinderHeight() const;
+
   float radius_ = 0.5f;
   float height_ = 2.f;
 };

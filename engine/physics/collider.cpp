@@ -1,5 +1,8 @@
 #include "engine/physics/collider.hpp"
 
+#include <BulletCollision/CollisionShapes/btConvexInternalShape.h>
+
+#include <cassert>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/world.hpp"
@@ -26,6 +29,15 @@ bool Collider::IsMoving() const { return kinematicMover_ || attachedRigidBody() 
 Vec3 Collider::worldCenter() const { return transform().TransformPoint(center_); }
 
 Mat4 Collider::shapeToWorld() const { return glm::translate(transform().localToWorld(), center_); }
+
+void Collider::TakeSize(btCollisionShape& shape, const btConvexInternalShape& fresh) {
+  assert(shape.getShapeType() == fresh.getShapeType());
+  auto& convex = static_cast<btConvexInternalShape&>(shape);
+  convex.setImplicitShapeDimensions(fresh.getImplicitShapeDimensions());
+  // The base setter: a kind's own one would shift the dimensions for the old margin (box) or
+  // ignore the call (capsule); the fresh shape's margin already goes with its dimensions.
+  convex.btConvexInternalShape::setMargin(fresh.getMarginNV());
+}
 
 bool Collider::TakesPart() const { return active_ && !IsDestroyed() && !object().IsDestroyed(); }
 

@@ -8,6 +8,7 @@
 #include "engine/physics/bounds.hpp"
 
 class btCollisionShape;
+class btConvexInternalShape;
 
 namespace engine {
 
@@ -71,6 +72,11 @@ class Collider : public Component {
   static TypeBuilder<C>& BindCommon(TypeBuilder<C>& builder);
   // A new Bullet shape for this volume at the object's current world scale.
   virtual std::unique_ptr<btCollisionShape> BuildShape() const = 0;
+  // Makes `shape`, one BuildShape() made, exactly what BuildShape() would build now (the
+  // object's world scale changed), in place and without allocating.
+  virtual void ResizeShape(btCollisionShape& shape) const = 0;
+  // For ResizeShape: gives `shape` the dimensions and margin of `fresh`, a shape of its kind.
+  static void TakeSize(btCollisionShape& shape, const btConvexInternalShape& fresh);
   // The size changed: the physics world rebuilds the shape.
   void ShapeChanged();
 

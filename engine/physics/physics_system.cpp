@@ -3,13 +3,22 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
 
 #include "engine/physics/bullet_math.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision_user_data.hpp"
+#include "engine/physics/parallel_dispatcher.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/threaded_world.hpp"
 #include "engine/physics/trigger_tracker.hpp"
+#include "engine/physics/worker_pool.hpp"
 
 namespace engine {
 
@@ -97,22 +106,26 @@ struct PhysicsSystem::ObjectEntry {
   uint64_t syncedChange = 0;
 };
 
-PhysicsSystem::PhysicsSystem(World& world)
+PhysicsSystem::PhysicsSystem(World& world, int threads)
     : world_(world),
       collisionConfig_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(collisionConfig_.get())),
+      workers_(std::make_unique<WorkerPool>(std::clamp(threads, 1, kMaxThreads))),
+      dispatcher_(std::make_unique<ParallelDispatcher>(collisionConfig_.get(), *workers_)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<IslandSolvers>(*workers_)),
       ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
       triggers_(std::make_unique<TriggerTracker>()),
-      dynamicsWorld_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                               collisionConfig_.get())) {
+      dynamicsWorld_(MakeThreadedWorld(*dispatcher_, *broadphase_, *solver_, *collisionConfig_)) {
   dynamicsWorld_->setGravity(ToBt(kGravity));
   // Static objects' bounds are refreshed when they are moved, not every step.
   dynamicsWorld_->setForceUpdateAllAabbs(false);
 }
 
 PhysicsSystem::~PhysicsSystem() = default;
+
+int PhysicsSystem::threads() const { return workers_->threads(); }
+int PhysicsSystem::parallelSteps() const { return dispatcher_->parallelDispatches(); }
+const btDiscreteDynamicsWorld& PhysicsSystem::bulletWorld() const { return *dynamicsWorld_; }
 
 // ---- the step
 
@@ -130,7 +143,7 @@ void PhysicsSystem::Step(float dt) {
 
 void PhysicsSystem::RunFixedStep() {
   ++stepsRun_;
-  SyncMovedTransforms();
+  SyncMovedTransforms(true);
   ApplyHeldForces();
   dynamicsWorld_->stepSimulation(Time::kFixedDeltaTime, 0);
   WriteBackBodies();
@@ -174,20 +187,22 @@ void PhysicsSystem::WriteBackBodies() {
   }
 }
 
-void PhysicsSystem::SyncMovedTransforms() {
+void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
   for (auto& entry : entries_)
-    if (entry->object->transform().changeCount() != entry->syncedChange) Teleport(*entry);
+    if (entry->object->transform().changeCount() != entry->syncedChange) Teleport(*entry, stepFollows);
 }
 
-void PhysicsSystem::Teleport(ObjectEntry& entry) {
+void PhysicsSystem::Teleport(ObjectEntry& entry, bool stepFollows) {
   Transform& t = entry.object->transform();
-  // Shapes are built at their world size, and riders for the body they ride (it may have been reparented).
-  if (t.lossyScale() != entry.builtScale || RigidBody::Carrying(*entry.object) != entry.carrier) {
+  // Riders are built for the body they ride (it may have been reparented).
+  if (RigidBody::Carrying(*entry.object) != entry.carrier) {
     Remove(entry);
     Build(entry);
     triggers_->DropUnlinked();
     return;
   }
+  // Shapes are built at their world size.
+  if (t.lossyScale() != entry.builtScale) Resize(entry);
   if (btRigidBody* body = entry.body.get()) {
     btTransform pose = PoseOf(t);
     if (body->isKinematicObject()) {
@@ -196,10 +211,26 @@ void PhysicsSystem::Teleport(ObjectEntry& entry) {
       body->setCenterOfMassTransform(pose);
       body->activate(true);
     }
-    dynamicsWorld_->updateSingleAabb(body);
+    if (!stepFollows) dynamicsWorld_->updateSingleAabb(body);
   }
   MoveOwnObjects(entry);
   entry.syncedChange = t.changeCount();
+}
+
+void PhysicsSystem::Resize(ObjectEntry& entry) {
+  // In place, with every object left in the world: a body keeps its velocity and its
+  // contacts, and the broadphase its pairs (the move that follows refreshes the bounds).
+  entry.builtScale = entry.object->transform().lossyScale();
+  btCompoundShape* compound =
+      entry.bodyShape && entry.bodyShape->isCompound() ? static_cast<btCompoundShape*>(entry.bodyShape.get()) : nullptr;
+  int child = 0;
+  for (Part& part : entry.parts) {
+    part.collider->ResizeShape(*part.shape);
+    part.offset = OffsetOf(*part.collider);
+    if (compound && !part.object) compound->updateChildTransform(child++, part.offset, false);
+  }
+  if (compound) compound->recalculateLocalAabb();
+  if (entry.body) ApplyMass(entry);
 }
 
 void PhysicsSystem::MoveOwnObjects(ObjectEntry& entry) {
@@ -327,11 +358,7 @@ void PhysicsSystem::ApplyBodySettings(ObjectEntry& entry) {
   btRigidBody& body = *entry.body;
   const RigidBody& rb = *entry.rigidBody;
   if (body.isInWorld()) dynamicsWorld_->removeRigidBody(&body);
-  float mass = rb.IsDynamic() ? rb.mass() : 0.f;
-  btVector3 inertia(0, 0, 0);
-  if (mass > 0.f && body.getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
-    body.getCollisionShape()->calculateLocalInertia(mass, inertia);
-  body.setMassProps(mass, inertia);
+  ApplyMass(entry);
   int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
   if (rb.isKinematic()) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   body.setCollisionFlags(flags);
@@ -340,11 +367,23 @@ void PhysicsSystem::ApplyBodySettings(ObjectEntry& entry) {
   body.setGravity(rb.useGravity() ? ToBt(kGravity) : btVector3(0, 0, 0));
   body.setDamping(DampingFor(rb.drag()), DampingFor(rb.angularDrag()));
   body.setAngularFactor(rb.freezeRotation() ? 0.f : 1.f);
+  // A body that never turns has no gyroscopic torque to work out (it would come to zero).
+  int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  body.setFlags(rb.freezeRotation() ? body.getFlags() & ~gyroscopic : body.getFlags() | gyroscopic);
   if (rb.freezeRotation()) body.setAngularVelocity(btVector3(0, 0, 0));
-  body.updateInertiaTensor();
   // Bodies never sleep: one resting on a collider that goes away must fall at once.
   body.forceActivationState(DISABLE_DEACTIVATION);
   dynamicsWorld_->addRigidBody(&body);
+}
+
+void PhysicsSystem::ApplyMass(ObjectEntry& entry) {
+  btRigidBody& body = *entry.body;
+  float mass = entry.rigidBody->IsDynamic() ? entry.rigidBody->mass() : 0.f;
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0.f && body.getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
+    body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+  body.setMassProps(mass, inertia);
+  body.updateInertiaTensor();
 }
 
 void PhysicsSystem::Remove(ObjectEntry& entry) {
@@ -414,8 +453,21 @@ std::optional<RaycastHit> PhysicsSystem::SegmentCast(Vec3 from, Vec3 to) {
 
 // ---- installation
 
-PhysicsSystem& InstallPhysics(World& world) {
-  auto& physics = world.AddSystem(FramePhase::Physics, std::make_unique<PhysicsSystem>(world));
+int PhysicsThreadsFromEnvironment() {
+  constexpr const char* kVariable = "HAUNT_PHYSICS_THREADS";
+  const char* value = std::getenv(kVariable);
+  if (!value) return std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultPhysicsThreads);
+  std::string_view text(value);
+  int threads = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+  if (error != std::errc() || end != text.data() + text.size() || threads < 1 || threads > PhysicsSystem::kMaxThreads)
+    throw std::runtime_error(std::string(kVariable) + ": expected a whole number from 1 to " +
+                             std::to_string(PhysicsSystem::kMaxThreads) + ", got \"" + std::string(text) + "\"");
+  return threads;
+}
+
+PhysicsSystem& InstallPhysics(World& world, int threads) {
+  auto& physics = world.AddSystem(FramePhase::Physics, std::make_unique<PhysicsSystem>(world, threads));
   // Take in what already exists, object by object in creation order.
   std::vector<Object*> objects;
   for (Component* c : world.FindComponents<Component>()) {

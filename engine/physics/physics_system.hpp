@@ -15,16 +15,17 @@
 class btDbvtBroadphase;
 struct btOverlapFilterCallback;
 class btCollisionConfiguration;
-class btCollisionDispatcher;
-class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 
 namespace engine {
 
 class Collider;
+class IslandSolvers;
+class ParallelDispatcher;
 class Registry;
 class RigidBody;
 class TriggerTracker;
+class WorkerPool;
 
 struct RaycastHit {
   Collider* collider = nullptr;  // hold a Ref to keep it past the current call
@@ -38,8 +39,11 @@ class PhysicsSystem final : public System {
   static constexpr Vec3 kGravity{0.f, -9.81f, 0.f};
   // A frame that stalls runs at most this many steps; the rest of its time is dropped.
   static constexpr int kMaxStepsPerFrame = 8;
+  static constexpr int kMaxThreads = 64;
 
-  explicit PhysicsSystem(World& world);
+  // `threads` (1 to kMaxThreads, the calling thread included) share each step's collision tests
+  // and contact solving; any count gives the same simulation, bit for bit.
+  explicit PhysicsSystem(World& world, int threads = 1);
   ~PhysicsSystem() override;
 
   // Accumulates dt and runs the fixed steps it covers (Time::kFixedDeltaTime each). Each step:
@@ -68,10 +72,18 @@ class PhysicsSystem final : public System {
   // Mass, kinematic flag, gravity, drag or rotation freeze changed.
   void BodySettingsChanged(RigidBody& body);
   // Reads the poses of objects moved by code into Bullet (done before every step and query).
-  void SyncMovedTransforms();
+  // `stepFollows`: a step runs next, and refreshes every body's bounds itself (no body sleeps),
+  // so a moved body's are left to it.
+  void SyncMovedTransforms(bool stepFollows = false);
 
   // Fixed steps run so far, counting the one in progress (1 during the first step's messages).
   int stepsRun() const { return stepsRun_; }
+  int threads() const;
+  // Bullet's side of the world, to look at (tests compare its shapes and bodies).
+  const btDiscreteDynamicsWorld& bulletWorld() const;
+  // Steps whose collision tests were shared out over more than one thread (a step with few
+  // pairs runs them on the calling thread alone).
+  int parallelSteps() const;
 
  private:
   struct Part;
@@ -87,14 +99,19 @@ class PhysicsSystem final : public System {
   void Remove(ObjectEntry& entry);
   void RemoveAll();
   void CountRiders(int change);
-  void Teleport(ObjectEntry& entry);
+  void Teleport(ObjectEntry& entry, bool stepFollows);
+  // The object's world scale changed: its shapes, offsets and mass take the new size.
+  void Resize(ObjectEntry& entry);
+  // Mass and inertia for the body's kind and its shape's size now.
+  void ApplyMass(ObjectEntry& entry);
   void MoveOwnObjects(ObjectEntry& entry);
 
   World& world_;
   std::unique_ptr<btCollisionConfiguration> collisionConfig_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<WorkerPool> workers_;
+  std::unique_ptr<ParallelDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btConstraintSolver> solver_;
+  std::unique_ptr<IslandSolvers> solver_;
   std::unique_ptr<btOverlapFilterCallback> ownBodyFilter_;
 
   // In the order objects first entered the physics world; the map finds them.
@@ -111,9 +128,15 @@ class PhysicsSystem final : public System {
   int stepsRun_ = 0;
 };
 
+// The physics threads a run asked for: HAUNT_PHYSICS_THREADS (a whole number from 1 to
+// PhysicsSystem::kMaxThreads) when set, else the machine's cores, at most kDefaultPhysicsThreads.
+// Throws std::runtime_error naming the variable when its value is not such a number.
+inline constexpr int kDefaultPhysicsThreads = 4;
+int PhysicsThreadsFromEnvironment();
+
 // Adds a PhysicsSystem to the world (FramePhase::Physics) and takes in colliders and bodies
 // that already exist.
-PhysicsSystem& InstallPhysics(World& world);
+PhysicsSystem& InstallPhysics(World& world, int threads = PhysicsThreadsFromEnvironment());
 // Registers RigidBody, BoxCollider, SphereCollider, CapsuleCollider and Collider::NavArea.
 void RegisterPhysics(Registry& registry);
 

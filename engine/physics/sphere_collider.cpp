@@ -36,4 +36,6 @@ std::unique_ptr<btCollisionShape> SphereCollider::BuildShape() const {
   return std::make_unique<btSphereShape>(worldRadius());
 }
 
+void SphereCollider::ResizeShape(btCollisionShape& shape) const { TakeSize(shape, btSphereShape(worldRadius())); }
+
 }  // namespace engine

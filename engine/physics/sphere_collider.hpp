@@ -23,6 +23,7 @@ class SphereCollider final : public Collider {
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape() const override;
+  void ResizeShape(btCollisionShape& shape) const override;
 
  private:
   float radius_ = 0.5f;

@@ -96,6 +96,8 @@ void TriggerTracker::Link(Collider& trigger, btCollisionObject& object) {
     fresh->inside.reserve(kTypicalOverlaps);
     fresh->next.reserve(kTypicalOverlaps);
     state = states_.insert(it, std::move(fresh))->get();
+    // Room for every trigger's typical overlaps to enter and leave in one step.
+    events_.reserve(2 * kTypicalOverlaps * states_.size());
   }
   state->object = &object;
 }
@@ -114,6 +116,10 @@ void TriggerTracker::Clear() { states_.clear(); }
 
 void TriggerTracker::Update(btDbvtBroadphase& broadphase) {
   events_.clear();
+  // No trigger touches more colliders than the broadphase holds (give or take compound
+  // children), so a trigger meeting more of them than any before does not grow the list mid-step.
+  const auto leaves = size_t(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
+  if (touching_.capacity() < leaves) touching_.reserve(2 * leaves);
   for (auto& state : states_) Update(*state, broadphase);
 }
 

@@ -1,0 +1,78 @@
+#include "engine/physics/worker_pool.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+uint32_t GenerationOf(uint64_t next) { return uint32_t(next >> 32); }
+int ChunkOf(uint64_t next) { return int(uint32_t(next)); }
+
+}  // namespace
+
+WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::Run(int count, int grain, Call call, const void* body) {
+  if (count <= 0) return;
+  grain = std::max(grain, 1);
+  int chunks = (count + grain - 1) / grain;
+  if (threads_ == 1 || chunks == 1) return call(body, 0, count, 0);
+  if (workers_.empty()) {
+    workers_.reserve(size_t(threads_ - 1));
+    for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
+  }
+  uint32_t generation;
+  {
+    std::lock_guard lock(mutex_);
+    call_ = call;
+    body_ = body;
+    count_ = count;
+    grain_ = grain;
+    chunks_.store(chunks, std::memory_order_relaxed);
+    chunksDone_.store(0, std::memory_order_relaxed);
+    generation = GenerationOf(next_.load(std::memory_order_relaxed)) + 1;
+    next_.store(uint64_t(generation) << 32, std::memory_order_release);
+  }
+  wake_.notify_all();
+  RunChunks(generation, 0);
+  // The last chunks may still be running on workers; the body lives on the caller's stack.
+  while (chunksDone_.load(std::memory_order_acquire) != chunks) std::this_thread::yield();
+}
+
+void WorkerPool::RunChunks(uint32_t generation, int slot) {
+  uint64_t next = next_.load(std::memory_order_acquire);
+  for (;;) {
+    if (GenerationOf(next) != generation || ChunkOf(next) >= chunks_.load(std::memory_order_relaxed)) return;
+    if (!next_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    // A claimed chunk keeps its loop (and so call_, body_ and count_) alive until it is counted.
+    int begin = ChunkOf(next) * grain_;
+    call_(body_, begin, std::min(count_, begin + grain_), slot);
+    chunksDone_.fetch_add(1, std::memory_order_release);
+    next = next_.load(std::memory_order_acquire);
+  }
+}
+
+void WorkerPool::WorkerLoop(int slot) {
+  uint32_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || GenerationOf(next_.load(std::memory_order_relaxed)) != seen; });
+      if (stopping_) return;
+      seen = GenerationOf(next_.load(std::memory_order_relaxed));
+    }
+    RunChunks(seen, slot);
+  }
+}
+
+}  // namespace engine

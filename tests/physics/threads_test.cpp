@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/physics_system.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/physics/sphere_collider.hpp"
+
+namespace engine::testing {
+namespace {
+
+// Where every body is and how it moves, bit for bit.
+struct Snapshot {
+  std::vector<Vec3> positions;
+  std::vector<Vec3> velocities;
+  int parallelSteps = 0;
+
+  bool SameBits(const Snapshot& other) const {
+    auto same = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+    };
+    return same(positions, other.positions) && same(velocities, other.velocities);
+  }
+};
+
+// A crowd driven into a wall so that it piles up (bodies pushing bodies, islands of many), balls
+// dropped onto each other, and a kinematic paddle sweeping through the crowd, in contact with
+// several islands at once: every kind of pair and island the threads share out.
+Snapshot RunCrowd(int threads) {
+  World world;
+  PhysicsSystem& physics = InstallPhysics(world, threads);
+  auto box = [&](Vec3 position, Vec3 size) {
+    Object& o = world.CreateObject("wall");
+    o.transform().SetPosition(position);
+    o.AddComponent<BoxCollider>().SetSize(size);
+    return &o;
+  };
+  box({0.f, -0.5f, 0.f}, {60.f, 1.f, 60.f});
+  box({12.f, 1.f, 0.f}, {1.f, 2.f, 60.f});
+  Object* paddle = box({-14.f, 0.5f, 0.f}, {0.5f, 1.f, 30.f});
+  paddle->AddComponent<RigidBody>().SetKinematic(true);
+
+  std::vector<RigidBody*> bodies;
+  for (int i = 0; i < 300; ++i) {
+    Object& o = world.CreateObject("walker");
+    o.transform().SetPosition({-10.f + 1.1f * float(i % 20), 0.9f, -8.f + 1.1f * float(i / 20)});
+    auto& capsule = o.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.4f);
+    capsule.SetHeight(1.8f);
+    auto& body = o.AddComponent<RigidBody>();
+    body.SetFreezeRotation(true);
+    bodies.push_back(&body);
+  }
+  for (int i = 0; i < 60; ++i) {
+    Object& o = world.CreateObject("ball");
+    o.transform().SetPosition({-4.f + 0.3f * float(i % 6), 3.f + 1.1f * float(i / 6), 0.2f * float(i % 5)});
+    o.AddComponent<SphereCollider>();
+    bodies.push_back(&o.AddComponent<RigidBody>());
+  }
+
+  for (int frame = 0; frame < 150; ++frame) {
+    for (int i = 0; i < 300; ++i) {
+      Vec3 v = bodies[size_t(i)]->velocity();
+      bodies[size_t(i)]->SetVelocity({4.f, v.y, 0.3f * float(i % 7 - 3)});
+    }
+    paddle->transform().SetPosition({-14.f + 0.12f * float(frame), 0.5f, 0.f});
+    world.Frame(Time::kFixedDeltaTime);
+  }
+
+  Snapshot s;
+  for (RigidBody* body : bodies) {
+    s.positions.push_back(body->transform().position());
+    s.velocities.push_back(body->velocity());
+  }
+  s.parallelSteps = physics.parallelSteps();
+  return s;
+}
+
+TEST(PhysicsThreadsTest, AnyThreadCountGivesTheSameSimulationBitForBit) {
+  const Snapshot one = RunCrowd(1);
+  EXPECT_EQ(one.parallelSteps, 0);
+  // The crowd reached the wall and piled up against it, so the bodies did push each other.
+  float furthest = 0.f;
+  for (Vec3 p : one.positions) furthest = std::max(furthest, p.x);
+  EXPECT_GT(furthest, 10.5f);
+  for (int threads : {2, 4}) {
+    const Snapshot many = RunCrowd(threads);
+    EXPECT_GT(many.parallelSteps, 100) << threads << " threads";
+    EXPECT_TRUE(many.SameBits(one)) << threads << " threads";
+  }
+}
+
+TEST(PhysicsThreadsTest, ThreadCountComesFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    int threads;  // 0: refused
+  };
+  const Case cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {"0", 0}, {"65", 0}, {"-2", 0}, {"two", 0}, {"2x", 0}, {"", 0}};
+  const char* outer = std::getenv("HAUNT_PHYSICS_THREADS");
+  std::optional<std::string> kept = outer ? std::optional<std::string>(outer) : std::nullopt;
+  for (const Case& c : cases) {
+    ::setenv("HAUNT_PHYSICS_THREADS", c.value, 1);
+    if (c.threads) {
+      EXPECT_EQ(PhysicsThreadsFromEnvironment(), c.threads) << c.value;
+    } else {
+      try {
+        PhysicsThreadsFromEnvironment();
+        ADD_FAILURE() << "\"" << c.value << "\" taken";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("HAUNT_PHYSICS_THREADS"), std::string::npos) << e.what();
+      }
+    }
+  }
+  ::unsetenv("HAUNT_PHYSICS_THREADS");
+  EXPECT_GE(PhysicsThreadsFromEnvironment(), 1);
+  EXPECT_LE(PhysicsThreadsFromEnvironment(), kDefaultPhysicsThreads);
+  if (kept) ::setenv("HAUNT_PHYSICS_THREADS", kept->c_str(), 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
