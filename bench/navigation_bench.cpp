@@ -8,12 +8,17 @@
 // stay 0 for the runtime.
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/world.hpp"
 #include "engine/navigation/nav_agent.hpp"
+#include "engine/navigation/nav_bake.hpp"
 #include "engine/navigation/nav_mesh.hpp"
 #include "engine/navigation/navigation_system.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -21,6 +26,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using engine::Collider;
 using engine::NavBox;
 using engine::Vec3;
@@ -101,6 +107,23 @@ void BM_SceneRebuild(benchmark::State& state) {
   for (auto _ : state) navigation.Rebuild();
 }
 BENCHMARK(BM_SceneRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_SceneRebuildBaked(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("haunt_navigation_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  engine::World world;
+  AddLevel(world);
+  engine::NavigationSystem& navigation = engine::InstallNavigation(world);
+  world.SetActiveScene(0, "level", dir / "level.json");
+  std::ofstream(engine::NavBakeFileFor(dir / "level.json"), std::ios::binary)
+      << *engine::BakeNavMesh(engine::CollectNavBoxes(world), navigation.settings());
+  navigation.Rebuild();
+  if (!navigation.meshIsBaked()) state.SkipWithError("the bake was not read");
+  for (auto _ : state) navigation.Rebuild();
+  state.counters["bytes"] = double(fs::file_size(engine::NavBakeFileFor(dir / "level.json")));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_SceneRebuildBaked)->Unit(benchmark::kMillisecond);
 
 // ---- crowd
 

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_scene_loader fuzz_animator_controller fuzz_scripted_input fuzz_settings_store)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_scene_loader fuzz_animator_controller fuzz_scripted_input fuzz_settings_store fuzz_nav_bake)
 dir=build-fuzz
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -25,6 +25,7 @@ seed() {
     fuzz_scene_loader) cp assets/scenes/*.json assets/templates/*.json tests/fixtures/scenes/*.json "$seeds" ;;
     fuzz_animator_controller) cp assets/animators/*.json "$seeds" ;;
     fuzz_scripted_input) cp assets/walkthroughs/*.json tests/fixtures/input_*.json "$seeds" ;;
+    fuzz_nav_bake) cp assets/scenes/*.nav "$seeds" ;;
     fuzz_settings_store)
       mkdir "$seeds/store"
       "$dir/fuzz/settings_seed" "$seeds/store"
@@ -41,7 +42,7 @@ for target in "${targets[@]}"; do
   corpus=$dir/fuzz/corpus/$target
   mkdir -p "$corpus" "$dir/fuzz/crashes"
   dict=()
-  [ "$target" = fuzz_settings_store ] || dict=(-dict=fuzz/json.dict)
+  case $target in fuzz_settings_store | fuzz_nav_bake) ;; *) dict=(-dict=fuzz/json.dict) ;; esac
   log=$dir/fuzz/$target.log
   echo "fuzz: $target for ${seconds} s"
   if ! UBSAN_OPTIONS=print_stacktrace=1 "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

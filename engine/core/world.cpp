@@ -50,7 +50,7 @@ void World::Awaken(const std::vector<Object*>& objects) {
 void World::Discard(const std::vector<Object*>& dormant) {
   for (Object* o : dormant)
     if (!o->destroyPending_) DestroyNow(*o);
-  std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
+  UnlistDestroyed();
   std::erase_if(objects_, [](const auto& o) { return o->destroyPending_; });
 }
 
@@ -98,7 +98,16 @@ Object* World::FindWithTag(std::string_view tag) const {
 
 // ---- lifecycle
 
-void World::Register(Component& c) { components_.push_back(&c); }
+void World::Register(Component& c) {
+  components_.push_back(&c);
+  if (c.hasUpdate_) updaters_.push_back(&c);
+  if (c.hasLateUpdate_) lateUpdaters_.push_back(&c);
+}
+
+void World::UnlistDestroyed() {
+  for (std::vector<Component*>* list : {&components_, &updaters_, &lateUpdaters_})
+    std::erase_if(*list, [](Component* c) { return c->destroyPending_; });
+}
 
 void World::OnActivated(Object& object) {
   // By index: Awake may add components to this object.
@@ -158,9 +167,10 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates(bool late) {
-  size_t count = components_.size();  // components made during this pass start next frame
+  const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
+  size_t count = list.size();  // components made during this pass start next frame
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (!c->started_ || !c->IsActiveAndEnabled()) continue;
     if (late)
       c->LateUpdate();
@@ -212,8 +222,7 @@ void World::FlushDestroys() {
     if (Object* o = pendingObjectDestroys_[i].Get()) DestroyNow(*o);  // empty: gone with its parent
   pendingComponentDestroys_.clear();
   pendingObjectDestroys_.clear();
-  // Unlist before freeing: the lists hold raw pointers.
-  std::erase_if(components_, [](Component* c) { return c->destroyPending_; });
+  UnlistDestroyed();
   std::erase_if(pendingStarts_, [](const Ref<Component>& r) { return !r; });
   for (Component* c : doomed)
     std::erase_if(c->object().components_, [c](const auto& owned) { return owned.get() == c; });
@@ -273,17 +282,21 @@ void World::UnloadScene() {
   for (Object* root : roots) DestroyNow(*root);
   objects_.clear();
   components_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   pendingStarts_.clear();
   pendingObjectDestroys_.clear();
   pendingComponentDestroys_.clear();
   scheduler_.PurgeDeadOwners();
   sceneIndex_ = -1;
   sceneName_.clear();
+  sceneFile_.clear();
 }
 
-void World::SetActiveScene(int index, std::string name) {
+void World::SetActiveScene(int index, std::string name, std::filesystem::path file) {
   sceneIndex_ = index;
   sceneName_ = std::move(name);
+  sceneFile_ = std::move(file);
   time_.sceneLoadTime = time_.time;
   if (trace_.enabled()) trace_.Emit("scene", sceneName_, {{"value", index}, {"param", sceneName_}});
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The World runs one scene at a time: its objects, their lifecycle and the frame, plus
 // the services that outlive scenes (time, scheduler, trace, log, clock, random, systems).
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,12 +104,14 @@ class World {
   void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
   // Destroys every object now and forgets the scene (used before a load).
   void UnloadScene();
-  // Called by the scene loader: first with the new scene's index and name, then, once its
-  // objects are awake, SceneBuilt() tells the services.
-  void SetActiveScene(int index, std::string name);
+  // Called by the scene loader: first with the new scene's index, name and file (empty for a
+  // scene made in code), then, once its objects are awake, SceneBuilt() tells the services.
+  void SetActiveScene(int index, std::string name, std::filesystem::path file = {});
   void SceneBuilt();
   int sceneIndex() const { return sceneIndex_; }
   const std::string& sceneName() const { return sceneName_; }
+  // Services keep what they make of a scene beside its file (the navigation mesh's bake).
+  const std::filesystem::path& sceneFile() const { return sceneFile_; }
   // Scene list facts the scene layer provides (count and names of unloaded scenes).
   struct SceneListInfo {
     std::function<int()> count;
@@ -156,6 +159,8 @@ class World {
   void FlushDestroys();
   void DestroyNow(Object& object);
   void ComponentGone(Component& c);
+  // Drops destroyed components from the lists (before they are freed: the lists hold raw pointers).
+  void UnlistDestroyed();
   void QueueStart(Component& c);
   void LoadPendingScene();
 
@@ -170,6 +175,9 @@ class World {
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order
+  // Those whose class has an Update / a LateUpdate, in creation order: the passes' lists.
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Ref<Object>> pendingObjectDestroys_;
   std::vector<Ref<Component>> pendingComponentDestroys_;
@@ -188,6 +196,7 @@ class World {
   int pendingScene_ = -1;
   int sceneIndex_ = -1;
   std::string sceneName_;
+  std::filesystem::path sceneFile_;
 };
 
 }  // namespace engine

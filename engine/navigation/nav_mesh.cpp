@@ -1,6 +1,11 @@
 #include "engine/navigation/nav_mesh.hpp"
 
+#include <DetourAlloc.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
 #include <cmath>
+#include <string>
 
 namespace engine {
 
@@ -9,8 +14,95 @@ namespace {
 constexpr float kReachTolerance = 1e-3f;
 // How far from a point its nearest point on the mesh is first looked for.
 constexpr Vec3 kNearbyReach{2.f, 4.f, 2.f};
+constexpr int kQueryNodes = 2048;
+// Detour's polygon references have 32 bits, of which the salt needs 10.
+constexpr int kReferenceBits = 22;
+
+struct TileBytes {
+  struct Free {
+    void operator()(unsigned char* p) const { dtFree(p); }
+  };
+  std::unique_ptr<unsigned char, Free> data;
+  int size = 0;
+};
+
+// Detour's tile made of the tile's polygons. Every polygon is walkable ground.
+TileBytes ToDetourTile(const NavTileData& tile, const NavMeshSettings& s) {
+  std::vector<unsigned char> areas(tile.polygonCount(), RC_WALKABLE_AREA);
+  std::vector<unsigned short> flags(tile.polygonCount(), NavMesh::kWalkableFlag);
+  dtNavMeshCreateParams params{};
+  params.verts = tile.vertices.data();
+  params.vertCount = tile.vertexCount();
+  params.polys = tile.polygons.data();
+  params.polyAreas = areas.data();
+  params.polyFlags = flags.data();
+  params.polyCount = tile.polygonCount();
+  params.nvp = NavTileData::kMaxPolygonVertices;
+  params.detailMeshes = tile.detailMeshes.data();
+  params.detailVerts = tile.detailVertices.data();
+  params.detailVertsCount = tile.detailVertexCount();
+  params.detailTris = tile.detailTriangles.data();
+  params.detailTriCount = tile.detailTriangleCount();
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentClimb;
+  params.tileX = tile.column;
+  params.tileY = tile.row;
+  std::copy(&tile.bounds.min.x, &tile.bounds.min.x + 3, params.bmin);
+  std::copy(&tile.bounds.max.x, &tile.bounds.max.x + 3, params.bmax);
+  params.cs = s.cellSize;
+  params.ch = s.cellHeight;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  TileBytes bytes;
+  if (!dtCreateNavMeshData(&params, &data, &bytes.size))
+    throw NavMeshError("navigation mesh: Detour refused a tile of " + std::to_string(tile.vertexCount()) +
+                       " vertices and " + std::to_string(tile.polygonCount()) + " polygons");
+  bytes.data.reset(data);
+  return bytes;
+}
+
+int TileBits(int tiles) {
+  int bits = 0;
+  while ((1 << bits) < tiles) ++bits;
+  return bits;
+}
 
 }  // namespace
+
+std::unique_ptr<NavMesh> NavMesh::Build(std::span<const NavBox> boxes, const NavMeshSettings& settings) {
+  std::optional<NavMeshData> data = BuildNavMeshData(boxes, settings);
+  return data ? FromData(*data) : nullptr;
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromData(const NavMeshData& data) {
+  std::unique_ptr<NavMesh> mesh(new NavMesh());
+  mesh->bounds_ = data.walkable;
+  mesh->mesh_ = dtAllocNavMesh();
+  dtNavMeshParams params{};
+  std::copy(&data.origin.x, &data.origin.x + 3, params.orig);
+  params.tileWidth = params.tileHeight = data.tileSize;
+  params.maxTiles = data.columns * data.rows;
+  params.maxPolys = 1 << (kReferenceBits - TileBits(params.maxTiles));
+  if (!mesh->mesh_ || dtStatusFailed(mesh->mesh_->init(&params)))
+    throw NavMeshError("navigation mesh: Detour could not make a mesh of " + std::to_string(params.maxTiles) +
+                       " tiles");
+  for (const NavTileData& tile : data.tiles) {
+    if (tile.polygonCount() >= params.maxPolys)
+      throw NavMeshError("navigation mesh: Detour could not take a tile of " + std::to_string(tile.polygonCount()) +
+                         " polygons");
+    TileBytes bytes = ToDetourTile(tile, data.settings);
+    if (dtStatusFailed(mesh->mesh_->addTile(bytes.data.get(), bytes.size, DT_TILE_FREE_DATA, 0, nullptr)))
+      throw NavMeshError("navigation mesh: Detour could not take the tile at column " + std::to_string(tile.column) +
+                         ", row " + std::to_string(tile.row));
+    bytes.data.release();  // the mesh owns it now
+  }
+  mesh->query_ = dtAllocNavMeshQuery();
+  if (!mesh->query_ || dtStatusFailed(mesh->query_->init(mesh->mesh_, kQueryNodes)))
+    throw NavMeshError("navigation mesh: Detour could not make a query");
+  mesh->FindIslands();
+  return mesh;
+}
 
 NavMesh::~NavMesh() {
   dtFreeNavMeshQuery(query_);

@@ -7,30 +7,14 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/navigation/nav_geometry.hpp"
+#include "engine/navigation/nav_mesh_data.hpp"
 #include "engine/physics/bounds.hpp"
 
 namespace engine {
-
-// The agent the mesh is built for, and the voxel size it is built at (world units, degrees).
-struct NavMeshSettings {
-  float cellSize = 0.2f;
-  float cellHeight = 0.1f;
-  float agentRadius = 0.4f;
-  float agentHeight = 1.8f;
-  float agentClimb = 0.4f;
-  float maxSlope = 45.f;
-};
-
-// Recast or Detour refused the geometry (out of memory, too many vertices for one tile).
-class NavMeshError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct NavPoint {
   dtPolyRef poly = 0;
@@ -45,6 +29,9 @@ class NavMesh {
   // Null when the boxes leave nothing to walk on (no floors, or floors too small or too
   // cluttered for the agent). Throws NavMeshError when the libraries fail.
   static std::unique_ptr<NavMesh> Build(std::span<const NavBox> boxes, const NavMeshSettings& settings);
+  // The mesh of built or baked data (which must have a tile). Throws NavMeshError when Detour
+  // refuses it.
+  static std::unique_ptr<NavMesh> FromData(const NavMeshData& data);
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;

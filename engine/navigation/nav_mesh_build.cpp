@@ -1,20 +1,16 @@
-// Building the navigation mesh: Recast voxelises the boxes tile by tile (the tiles in parallel)
-// and turns what is walkable into polygons; Detour joins the tiles into one mesh.
-#include <DetourAlloc.h>
-#include <DetourNavMeshBuilder.h>
+// Building the navigation mesh's data: Recast voxelises the boxes tile by tile and turns what
+// is walkable into polygons (NavMesh::FromData then joins the tiles into one Detour mesh).
+#include <DetourNavMesh.h>
 #include <Recast.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "engine/navigation/nav_mesh.hpp"
+#include "engine/navigation/nav_mesh_data.hpp"
 
 namespace engine {
 
@@ -29,14 +25,12 @@ using CompactPtr = std::unique_ptr<rcCompactHeightfield, Freer<rcCompactHeightfi
 using ContoursPtr = std::unique_ptr<rcContourSet, Freer<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, Freer<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
-using TileDataPtr = std::unique_ptr<unsigned char, Freer<void, dtFree>>;
 
 // A tile is this many cells square (32 m at 0.2 m cells): a small level is one tile, a large
-// one a few, built at the same time.
+// one a few.
 constexpr int kTileCells = 160;
 // A level larger than this many cells across is far beyond what the game's scenes hold.
 constexpr int kMaxGridCells = 4096;
-constexpr int kQueryNodes = 2048;
 // Regions smaller than this many cells are dropped; below the merge size they join a neighbour.
 constexpr int kMinRegionCells = 4 * 4;
 constexpr int kMergeRegionCells = 20 * 20;
@@ -44,8 +38,7 @@ constexpr int kMergeRegionCells = 20 * 20;
 // kept round obstacles.
 constexpr float kContourMaxError = 0.6f;
 constexpr float kMaxEdgeLength = 12.f;
-// Detour's polygon references have 32 bits, of which the salt needs 10.
-constexpr int kReferenceBits = 22;
+static_assert(NavTileData::kMaxPolygonVertices == DT_VERTS_PER_POLYGON);
 
 // Each face of the unit cube as four corner indices (see NavBox::Corners), wound so that
 // Recast's triangle normal, cross(b - a, c - a), points out of the box.
@@ -253,11 +246,6 @@ TileGrid GridOver(std::span<const NavBox> boxes, const NavMeshSettings& s) {
 
 // ---- one tile
 
-struct TileData {
-  TileDataPtr data;
-  int size = 0;
-};
-
 // Takes off the height bias Recast leaves: polygon corners sit half a cell above an aligned
 // floor (see AlignedGridBottom), detail vertices one more cell above that.
 void FinishHeights(rcPolyMesh& polys, rcPolyMeshDetail& detail, float cellHeight) {
@@ -266,44 +254,24 @@ void FinishHeights(rcPolyMesh& polys, rcPolyMeshDetail& detail, float cellHeight
   for (int i = 0; i < detail.nverts; ++i) detail.verts[i * 3 + 1] -= 1.5f * cellHeight;
 }
 
-TileData ToDetourTile(rcPolyMesh& polys, rcPolyMeshDetail& detail, const NavMeshSettings& s, int column, int row) {
+NavTileData ToTileData(rcPolyMesh& polys, rcPolyMeshDetail& detail, const NavMeshSettings& s, int column, int row) {
   FinishHeights(polys, detail, s.cellHeight);
-  for (int i = 0; i < polys.npolys; ++i) polys.flags[i] = NavMesh::kWalkableFlag;
-  dtNavMeshCreateParams params{};
-  params.verts = polys.verts;
-  params.vertCount = polys.nverts;
-  params.polys = polys.polys;
-  params.polyAreas = polys.areas;
-  params.polyFlags = polys.flags;
-  params.polyCount = polys.npolys;
-  params.nvp = polys.nvp;
-  params.detailMeshes = detail.meshes;
-  params.detailVerts = detail.verts;
-  params.detailVertsCount = detail.nverts;
-  params.detailTris = detail.tris;
-  params.detailTriCount = detail.ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.agentClimb;
-  params.tileX = column;
-  params.tileY = row;
-  std::copy(polys.bmin, polys.bmin + 3, params.bmin);
-  std::copy(polys.bmax, polys.bmax + 3, params.bmax);
-  params.cs = s.cellSize;
-  params.ch = s.cellHeight;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  TileData tile;
-  if (!dtCreateNavMeshData(&params, &data, &tile.size))
-    throw NavMeshError("navigation mesh: Detour refused a tile of " + std::to_string(polys.nverts) + " vertices and " +
-                       std::to_string(polys.npolys) + " polygons");
-  tile.data.reset(data);
+  NavTileData tile;
+  tile.column = column;
+  tile.row = row;
+  tile.bounds = {Vec3(polys.bmin[0], polys.bmin[1], polys.bmin[2]), Vec3(polys.bmax[0], polys.bmax[1], polys.bmax[2])};
+  tile.vertices.assign(polys.verts, polys.verts + polys.nverts * 3);
+  tile.polygons.assign(polys.polys, polys.polys + polys.npolys * 2 * polys.nvp);
+  tile.detailMeshes.assign(detail.meshes, detail.meshes + detail.nmeshes * 4);
+  tile.detailVertices.assign(detail.verts, detail.verts + detail.nverts * 3);
+  tile.detailTriangles.assign(detail.tris, detail.tris + detail.ntris * 4);
   return tile;
 }
 
-// Voxelises the boxes over one tile and its border and turns the walkable surface into Detour
-// polygons; no data when nothing there is walkable.
-TileData BuildTile(std::span<const NavBox> boxes, const NavMeshSettings& s, const TileGrid& grid, int column, int row) {
+// Voxelises the boxes over one tile and its border and turns the walkable surface into
+// polygons; nothing when nothing there is walkable.
+std::optional<NavTileData> BuildTile(std::span<const NavBox> boxes, const NavMeshSettings& s, const TileGrid& grid,
+                                     int column, int row) {
   rcContext ctx(false);
   const VoxelAgent agent = ToVoxels(s);
   const int side = kTileCells + 2 * grid.border;
@@ -337,82 +305,29 @@ TileData BuildTile(std::span<const NavBox> boxes, const NavMeshSettings& s, cons
           "build contours");
   PolyMeshPtr polys(rcAllocPolyMesh());
   Require(polys && rcBuildPolyMesh(&ctx, *contours, DT_VERTS_PER_POLYGON, *polys), "build polygons");
-  if (polys->npolys == 0) return {};
+  if (polys->npolys == 0) return std::nullopt;
   // Box tops are flat: one height sample per long edge is plenty. (This Recast crashes when
   // asked for none.)
   DetailPtr detail(rcAllocPolyMeshDetail());
   Require(detail && rcBuildPolyMeshDetail(&ctx, *polys, *compact, kMaxEdgeLength, s.cellHeight, *detail),
           "build the detail mesh");
-  return ToDetourTile(*polys, *detail, s, column, row);
-}
-
-// Runs task(i) for each i in [0, count) over the machine's cores; rethrows the first failure.
-void ForEachInParallel(int count, const std::function<void(int)>& task) {
-  int workers = std::min(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-  std::atomic<int> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto work = [&] {
-    for (int i = next++; i < count; i = next++) {
-      try {
-        task(i);
-      } catch (...) {
-        std::lock_guard lock(failureLock);
-        if (!failure) failure = std::current_exception();
-      }
-    }
-  };
-  {
-    std::vector<std::jthread> helpers;
-    for (int w = 1; w < workers; ++w) helpers.emplace_back(work);
-    work();
-  }
-  if (failure) std::rethrow_exception(failure);
-}
-
-int TileBits(int tiles) {
-  int bits = 0;
-  while ((1 << bits) < tiles) ++bits;
-  return bits;
+  return ToTileData(*polys, *detail, s, column, row);
 }
 
 }  // namespace
 
-std::unique_ptr<NavMesh> NavMesh::Build(std::span<const NavBox> boxes, const NavMeshSettings& settings) {
+std::optional<NavMeshData> BuildNavMeshData(std::span<const NavBox> boxes, const NavMeshSettings& settings) {
   bool anyFloor =
       std::any_of(boxes.begin(), boxes.end(), [](const NavBox& b) { return b.area == Collider::NavArea::Walkable; });
-  if (!anyFloor) return nullptr;
+  if (!anyFloor) return std::nullopt;
   const TileGrid grid = GridOver(boxes, settings);
-  std::vector<TileData> tiles(grid.columns * grid.rows);
-  ForEachInParallel(static_cast<int>(tiles.size()),
-                    [&](int i) { tiles[i] = BuildTile(boxes, settings, grid, i % grid.columns, i / grid.columns); });
-  if (std::none_of(tiles.begin(), tiles.end(), [](const TileData& t) { return t.data != nullptr; })) return nullptr;
-
-  std::unique_ptr<NavMesh> mesh(new NavMesh());
-  mesh->bounds_ = grid.walkable;
-  mesh->mesh_ = dtAllocNavMesh();
-  dtNavMeshParams params{};
-  params.orig[0] = grid.origin.x;
-  params.orig[1] = grid.origin.y;
-  params.orig[2] = grid.origin.z;
-  params.tileWidth = params.tileHeight = grid.tileSize;
-  params.maxTiles = static_cast<int>(tiles.size());
-  params.maxPolys = 1 << (kReferenceBits - TileBits(params.maxTiles));
-  if (!mesh->mesh_ || dtStatusFailed(mesh->mesh_->init(&params)))
-    throw NavMeshError("navigation mesh: Detour could not make a mesh of " + std::to_string(tiles.size()) + " tiles");
-  for (TileData& tile : tiles) {
-    if (!tile.data) continue;
-    int polygons = reinterpret_cast<const dtMeshHeader*>(tile.data.get())->polyCount;
-    if (polygons >= params.maxPolys ||
-        dtStatusFailed(mesh->mesh_->addTile(tile.data.get(), tile.size, DT_TILE_FREE_DATA, 0, nullptr)))
-      throw NavMeshError("navigation mesh: Detour could not take a tile of " + std::to_string(polygons) + " polygons");
-    tile.data.release();  // the mesh owns it now
-  }
-  mesh->query_ = dtAllocNavMeshQuery();
-  if (!mesh->query_ || dtStatusFailed(mesh->query_->init(mesh->mesh_, kQueryNodes)))
-    throw NavMeshError("navigation mesh: Detour could not make a query");
-  mesh->FindIslands();
-  return mesh;
+  NavMeshData data{settings, grid.origin, grid.tileSize, grid.columns, grid.rows, grid.walkable, {}};
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column)
+      if (std::optional<NavTileData> tile = BuildTile(boxes, settings, grid, column, row))
+        data.tiles.push_back(std::move(*tile));
+  if (data.tiles.empty()) return std::nullopt;
+  return data;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/navigation/nav_agent.hpp"
+#include "engine/navigation/nav_bake.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 
@@ -92,16 +93,18 @@ void NavigationSystem::Rebuild() {
 }
 
 void NavigationSystem::BuildMesh() {
-  std::vector<NavBox> boxes = CollectNavBoxes(world_);
+  boxes_ = CollectNavBoxes(world_);
+  const bool anyFloor =
+      std::any_of(boxes_.begin(), boxes_.end(), [](const NavBox& b) { return b.area == Collider::NavArea::Walkable; });
   try {
-    mesh_ = NavMesh::Build(boxes, settings_);
+    mesh_ = anyFloor ? ReadBake() : nullptr;
+    meshIsBaked_ = mesh_ != nullptr;
+    if (!mesh_) mesh_ = NavMesh::Build(boxes_, settings_);
   } catch (const NavMeshError& e) {
     world_.log().Error(e.what());
     return;
   }
   if (!mesh_) {
-    bool anyFloor =
-        std::any_of(boxes.begin(), boxes.end(), [](const NavBox& b) { return b.area == Collider::NavArea::Walkable; });
     if (anyFloor)
       world_.log().Error("navigation mesh: the walkable colliders leave no room for an agent of radius " +
                          std::to_string(settings_.agentRadius) + " and height " +
@@ -124,6 +127,21 @@ void NavigationSystem::BuildMesh() {
   avoidance.adaptiveRings = 2;
   avoidance.adaptiveDepth = 2;
   crowd_->setObstacleAvoidanceParams(0, &avoidance);
+}
+
+std::unique_ptr<NavMesh> NavigationSystem::ReadBake() const {
+  if (world_.sceneFile().empty()) return nullptr;
+  const std::filesystem::path file = NavBakeFileFor(world_.sceneFile());
+  try {
+    std::optional<NavBake> bake = ReadNavBake(file);
+    if (!bake) return nullptr;
+    if (bake->key != NavBakeKey(boxes_, settings_))
+      throw NavBakeError("made of other floors or obstacles than the scene has now (bake_navmesh makes it again)");
+    return NavMesh::FromData(bake->data);
+  } catch (const std::runtime_error& e) {  // NavBakeError, or a NavMeshError from Detour
+    world_.log().Error(file.string() + ": " + e.what() + "; the navigation mesh is built at load instead");
+    return nullptr;
+  }
 }
 
 void NavigationSystem::SceneUnloading() {

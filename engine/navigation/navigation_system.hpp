@@ -16,7 +16,7 @@ namespace engine {
 class NavAgent;
 class Registry;
 
-// Builds the navigation mesh when a scene is built and walks the NavAgents on it every frame
+// Makes the navigation mesh when a scene is built and walks the NavAgents on it every frame
 // (FramePhase::Navigation: after physics, before the components' Update).
 //
 // Scene files choose the colliders the mesh is made of with the collider field "navigation":
@@ -25,6 +25,9 @@ class Registry;
 // Colliders without the field, trigger volumes, disabled colliders and those of inactive
 // objects are left out. With no walkable collider there is no mesh and agents stand still.
 // The mesh is made once; moving a floor or obstacle later does not change it (see Rebuild).
+// A scene file's mesh is read from its bake (NavBakeFileFor) when that was made of the same
+// colliders, and built from them otherwise; a bake that is there but cannot be used is
+// reported in one log line.
 class NavigationSystem final : public System {
  public:
   static constexpr int kMaxAgents = 256;
@@ -36,11 +39,15 @@ class NavigationSystem final : public System {
   void SceneBuilt() override { Rebuild(); }
   void SceneUnloading() override;
 
-  // Builds the mesh again from the scene's colliders and puts the enabled agents back on it,
+  // Makes the mesh again from the scene's colliders and puts the enabled agents back on it,
   // still walking to their destinations (for scenes made in code, and tests).
   void Rebuild();
   // Null while there is nothing to walk on.
   const NavMesh* mesh() const { return mesh_.get(); }
+  // The boxes the mesh was made of, and whether it was read from the scene's bake.
+  const std::vector<NavBox>& boxes() const { return boxes_; }
+  bool meshIsBaked() const { return mesh_ && meshIsBaked_; }
+  const NavMeshSettings& settings() const { return settings_; }
 
   // ---- used by NavAgent
   void Join(NavAgent& agent);
@@ -55,6 +62,8 @@ class NavigationSystem final : public System {
   };
 
   void BuildMesh();
+  // The mesh of the scene's bake; null when it has none or it cannot be used.
+  std::unique_ptr<NavMesh> ReadBake() const;
   // Puts the agent in the crowd at the point of the mesh nearest its feet.
   bool Place(NavAgent& agent, bool reportFailure);
   void RemoveFromCrowd(NavAgent& agent);
@@ -69,7 +78,9 @@ class NavigationSystem final : public System {
 
   World& world_;
   NavMeshSettings settings_;
+  std::vector<NavBox> boxes_;
   std::unique_ptr<NavMesh> mesh_;
+  bool meshIsBaked_ = false;
   std::unique_ptr<dtCrowd, CrowdFreer> crowd_;
   std::vector<Ref<NavAgent>> agents_;  // enabled agents, in the order they were enabled
   std::vector<float> straightPath_;    // reused by PathLength

@@ -366,7 +366,7 @@ void SceneLoader::Load(World& world, const fs::path& file, int sceneIndex) {
   std::string name = scene.value("name", file.stem().string());
   std::vector<Entry> entries = Expand(scene.contains("objects") ? scene["objects"] : Json::array(), display);
   std::vector<Object*> objects = Build(world, entries);
-  world.SetActiveScene(sceneIndex, name);
+  world.SetActiveScene(sceneIndex, name, file);
   world.Awaken(objects);
   world.SceneBuilt();
 }
