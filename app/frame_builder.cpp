@@ -23,11 +23,6 @@ namespace {
 // How much of its colour a pressed button keeps: the press shows at once under the finger.
 constexpr float kPressedShade = 0.7f;
 
-gl::TextureImage ImageOf(const engine::Texture* texture) {
-  if (texture == nullptr || texture->rgba.empty()) return {};
-  return {texture->width, texture->height, texture->rgba.data(), texture->id, 0};
-}
-
 gl::MeshKind KindOf(engine::MeshShape shape) {
   switch (shape) {
     case engine::MeshShape::Sphere:
@@ -51,6 +46,11 @@ const engine::Animator* PosingAnimator(const engine::Object& object) {
 }
 
 }  // namespace
+
+gl::TextureImage ImageOf(const engine::Texture* texture) {
+  if (texture == nullptr || texture->rgba.empty()) return {};
+  return {texture->width, texture->height, texture->rgba.data(), texture->id, 0};
+}
 
 const gl::FrameDesc& FrameBuilder::Build(engine::World& world, int widthPx, int heightPx) {
   frame_.Clear();

@@ -7,6 +7,7 @@
 #include "engine/render/gl/frame_desc.hpp"
 
 namespace engine {
+struct Texture;
 class World;
 class Image;
 class TextLabel;
@@ -17,6 +18,9 @@ namespace app {
 
 // The background where no camera draws, and behind every scene.
 inline constexpr glm::vec4 kSkyColor{0.56f, 0.71f, 0.86f, 1.f};
+
+// A texture as the renderer takes it (keyed by the texture's id); no pixels for null.
+engine::gl::TextureImage ImageOf(const engine::Texture* texture);
 
 class FrameBuilder {
  public:

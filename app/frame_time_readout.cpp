@@ -1,16 +1,45 @@
 #include "app/frame_time_readout.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/core/quote.hpp"
 
 namespace app {
+namespace {
+
+// Follows a changing value closely enough to read, and steadily enough to read it.
+float Smoothed(float smoothed, float value) { return smoothed > 0.f ? smoothed + (value - smoothed) * 0.1f : value; }
+
+}  // namespace
+
+FrameTimeReadout::FrameTimeReadout(const std::optional<std::string>& logFile) {
+  if (!logFile) return;
+  log_ = std::fopen(logFile->c_str(), "w");
+  if (log_ == nullptr)
+    throw std::runtime_error("--frame-times: cannot write " + engine::Quote(*logFile) + ": " + std::strerror(errno));
+}
+
+FrameTimeReadout::~FrameTimeReadout() {
+  if (log_ != nullptr) std::fclose(log_);
+}
+
+void FrameTimeReadout::Record(std::chrono::duration<float> work, const std::string& scene) {
+  workSeconds_ = Smoothed(workSeconds_, work.count());
+  if (log_ != nullptr) std::fprintf(log_, "%s %.3f\n", scene.c_str(), work.count() * 1000.f);
+}
 
 void FrameTimeReadout::AppendTo(engine::gl::FrameDesc& frame, const engine::gl::Renderer& renderer, int widthPx,
                                 int heightPx) {
-  Measure();
+  const auto now = std::chrono::steady_clock::now();
+  if (lastFrame_ != std::chrono::steady_clock::time_point{})
+    frameSeconds_ = Smoothed(frameSeconds_, std::chrono::duration<float>(now - lastFrame_).count());
+  lastFrame_ = now;
   if (!shown_) return;
   const float fps = frameSeconds_ > 0.f ? 1.f / frameSeconds_ : 0.f;
-  std::snprintf(text_, sizeof text_, "%.1f ms  %.0f fps", frameSeconds_ * 1000.f, fps);
+  std::snprintf(text_, sizeof text_, "%.1f ms  %.0f fps", workSeconds_ * 1000.f, fps);
   const float fontPx = std::max(14.f, static_cast<float>(std::min(widthPx, heightPx)) / 36.f);
   const glm::vec2 size = renderer.MeasureText(text_, fontPx);
   const float margin = fontPx * 0.4f;
@@ -19,15 +48,6 @@ void FrameTimeReadout::AppendTo(engine::gl::FrameDesc& frame, const engine::gl::
       0.f, top - size.y - margin * 2.f, size.x + margin * 2.f, size.y + margin * 2.f, 0.f, {0.f, 0.f, 0.f, 0.6f}});
   frame.ui.push_back(
       engine::gl::UiText{text_, margin, top - size.y - margin, size.x, size.y, fontPx, {1.f, 1.f, 0.4f, 1.f}});
-}
-
-void FrameTimeReadout::Measure() {
-  const auto now = std::chrono::steady_clock::now();
-  if (lastFrame_ != std::chrono::steady_clock::time_point{}) {
-    const float seconds = std::chrono::duration<float>(now - lastFrame_).count();
-    frameSeconds_ = frameSeconds_ > 0.f ? frameSeconds_ + (seconds - frameSeconds_) * 0.1f : seconds;
-  }
-  lastFrame_ = now;
 }
 
 }  // namespace app

@@ -1,7 +1,14 @@
 #pragma once
-// The frame-time readout (F3): how long frames take, smoothed so it can be read while it
-// changes, in a dark box at the top left over everything else on screen.
+// The frame-time readout (F3): how long frames take to make (from their start to their picture
+// shown, the wait that paces them left out), smoothed so it can be read while it changes, and
+// the frame rate, in a dark box at the top left over everything else on screen.
+//
+// Given a log file (--frame-times), every frame's time also goes there, one line a frame,
+// "<scene name> <milliseconds>", to measure a level's frames by.
 #include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "engine/render/gl/frame_desc.hpp"
 #include "engine/render/gl/renderer.hpp"
@@ -10,20 +17,29 @@ namespace app {
 
 class FrameTimeReadout {
  public:
+  // Throws std::runtime_error naming the file when `logFile` cannot be written.
+  explicit FrameTimeReadout(const std::optional<std::string>& logFile = std::nullopt);
+  ~FrameTimeReadout();
+  FrameTimeReadout(const FrameTimeReadout&) = delete;
+  FrameTimeReadout& operator=(const FrameTimeReadout&) = delete;
+
   void Toggle() { shown_ = !shown_; }
   bool shown() const { return shown_; }
 
+  // A frame of `scene` took `work` from its start until its picture was shown.
+  void Record(std::chrono::duration<float> work, const std::string& scene);
   // Call once per drawn frame, after the rest of its UI: counts the time since the last call
-  // and, while shown, adds the readout. The frame refers to its text until the next call.
+  // (the frame rate) and, while shown, adds the readout. The frame refers to its text until
+  // the next call.
   void AppendTo(engine::gl::FrameDesc& frame, const engine::gl::Renderer& renderer, int widthPx, int heightPx);
 
  private:
-  void Measure();
-
   bool shown_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};
-  float frameSeconds_ = 0.f;
+  float frameSeconds_ = 0.f;  // between frames, smoothed
+  float workSeconds_ = 0.f;   // making one, smoothed
   char text_[48] = {};
+  std::FILE* log_ = nullptr;
 };
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/screenshot.hpp"
 #include "app/session.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/render/render_system.hpp"
 #include "game/gameplay/level_scripts/load_next_level.hpp"
 #include "game/ui/select_level.hpp"
 
@@ -52,7 +53,8 @@ void RecordLevelItem(engine::World& world, PauseMenu::Item item) {
 
 }  // namespace
 
-GameWindow::GameWindow(Session& session, bool demo) : session_(session), input_(InputOf(session)), demo_(demo) {
+GameWindow::GameWindow(Session& session, bool demo)
+    : session_(session), frameTime_(session.options().frameTimes), input_(InputOf(session)), demo_(demo) {
   WindowInput::SetSdlHints();
   const Options& o = session.options();
   const bool opened = o.sizeGiven ? context_.OpenWindow(o.width, o.height) : context_.OpenWindow();
@@ -62,7 +64,16 @@ GameWindow::GameWindow(Session& session, bool demo) : session_(session), input_(
   renderer_ = std::make_unique<engine::gl::Renderer>();
   if (!renderer_->Init()) throw std::runtime_error(renderer_->error());
   FollowWindowSize();
+  WarmUp();
   frameStart_ = std::chrono::steady_clock::now();
+}
+
+void GameWindow::WarmUp() {
+  const FrameSize size = Size();
+  if (!renderer_->WarmUp(size.width, size.height, DrawsToWindow(size))) throw std::runtime_error(renderer_->error());
+  // The scene as it loaded, shown before the first frame steps it.
+  Draw();
+  Show();
 }
 
 bool GameWindow::Frame() {
@@ -74,6 +85,8 @@ bool GameWindow::Frame() {
   Draw();
   if (session_.TakeScreenshotDue(session_.RunOver())) SaveScreenshot(*renderer_, *session_.options().screenshot);
   Show();
+  frameTime_.Record(std::chrono::steady_clock::now() - frameStart_, session_.world().sceneName());
+  if (!vsync_) std::this_thread::sleep_until(frameStart_ + kPacedFrame);
   return true;
 }
 
@@ -217,28 +230,55 @@ void GameWindow::FollowWindowSize() {
 void GameWindow::Draw() {
   engine::World& world = session_.world();
   if (world.time().sceneLoadTime != sceneLoadTime_) {
-    // A new scene: the old one's images need not stay on the GPU.
-    renderer_->ReleaseTextures();
     sceneLoadTime_ = world.time().sceneLoadTime;
+    UploadSceneImages();
   }
   const engine::Screen screen = session_.screen();
-  const Options& o = session_.options();
-  // The game's screen in pixels, scaled to the window when shown; a screenshot's picture is
-  // drawn at its own size, as headless runs draw it.
-  const int width = shotSized() ? o.width : screen.width;
-  const int height = shotSized() ? o.height : screen.height;
+  const auto [width, height] = Size();
   builder_.Build(world, width, height);
   if (menu_.isOpen()) menu_.AppendTo(builder_.frame(), screen, width, height);
   frameTime_.AppendTo(builder_.frame(), *renderer_, width, height);
-  if (!renderer_->Draw(builder_.frame(), width, height)) throw std::runtime_error(renderer_->error());
+  drawnToWindow_ = DrawsToWindow({width, height});
+  const bool drawn = drawnToWindow_ ? renderer_->DrawToWindow(builder_.frame(), width, height)
+                                    : renderer_->Draw(builder_.frame(), width, height);
+  if (!drawn) throw std::runtime_error(renderer_->error());
+}
+
+bool GameWindow::DrawsToWindow(FrameSize size) const {
+  // A --screenshot is read back from the renderer's own framebuffer.
+  if (shotSized()) return false;
+  int w = 0, h = 0;
+  context_.DrawableSize(w, h);
+  return size.width == w && size.height == h;
+}
+
+GameWindow::FrameSize GameWindow::Size() const {
+  // A screenshot's picture is drawn at its own size, as headless runs draw it; other frames at
+  // the window's, the game's screen scaled to it (software GL pays for every pixel).
+  if (shotSized()) return {session_.options().width, session_.options().height};
+  int w = 0, h = 0;
+  context_.DrawableSize(w, h);
+  if (w > 0 && h > 0) return {w, h};
+  const engine::Screen screen = session_.screen();  // minimised
+  return {screen.width, screen.height};
+}
+
+void GameWindow::UploadSceneImages() {
+  // The old scene's images need not stay on the GPU; every image the new one may show (its
+  // hidden screens' too) goes up now, with its load, and not on the frame that first shows it.
+  renderer_->ReleaseTextures();
+  engine::RenderSystem::Of(session_.world()).textures().ForEachLoaded([this](const engine::Texture& texture) {
+    renderer_->Upload(ImageOf(&texture));
+  });
 }
 
 void GameWindow::Show() {
-  int w = 0, h = 0;
-  context_.DrawableSize(w, h);
-  renderer_->Present(w, h);
+  if (!drawnToWindow_) {
+    int w = 0, h = 0;
+    context_.DrawableSize(w, h);
+    renderer_->Present(w, h);
+  }
   context_.SwapBuffers();
-  if (!vsync_) std::this_thread::sleep_until(frameStart_ + kPacedFrame);
 }
 
 }  // namespace app

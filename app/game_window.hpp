@@ -13,6 +13,7 @@
 #include "app/frame_time_readout.hpp"
 #include "app/pause_menu.hpp"
 #include "app/window_input.hpp"
+#include "app/window_module.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/renderer.hpp"
 
@@ -20,7 +21,7 @@ namespace app {
 
 class Session;
 
-class GameWindow {
+class GameWindow final : public PlayWindow {
  public:
   // Opens the window (--width x --height when given, else portrait 540 x 960). `demo`: the
   // menu offers Resume and Quit only. Throws std::runtime_error when the window or GL cannot
@@ -31,10 +32,10 @@ class GameWindow {
 
   // One frame: events, the world (unless paused), drawing, the --screenshot when due.
   // False once the player quit (Esc menu, close button).
-  bool Frame();
+  bool Frame() override;
   // Writes the --screenshot of the frame last drawn, if it was not taken yet (a run that
   // ends before its time).
-  void FinishScreenshot();
+  void FinishScreenshot() override;
 
  private:
   float NextDelta();
@@ -45,6 +46,16 @@ class GameWindow {
   void Choose(PauseMenu::Item item);
   void Pause();
   void FollowWindowSize();
+  // Readies the renderer for the frames to come, so that the first costs what later ones do.
+  void WarmUp();
+  void UploadSceneImages();
+  struct FrameSize {
+    int width, height;
+  };
+  // The size frames are drawn at.
+  FrameSize Size() const;
+  // Frames at the window's own size are drawn straight into it; others are scaled onto it.
+  bool DrawsToWindow(FrameSize size) const;
   void Draw();
   void Show();
   glm::vec2 WindowSize() const;
@@ -62,6 +73,7 @@ class GameWindow {
   bool demo_;
   bool quit_ = false;
   bool vsync_ = false;
+  bool drawnToWindow_ = false;  // the last frame: else it waits in the renderer's framebuffer
   double sceneLoadTime_ = -1;
   std::chrono::steady_clock::time_point frameStart_;
 };

@@ -6,8 +6,8 @@
 
 #include "app/options.hpp"
 #include "app/run_modes.hpp"
+#include "app/window_module.hpp"
 #include "engine/core/quote.hpp"
-#include "engine/render/gl/gl_context.hpp"
 #include "engine/scene/registry.hpp"
 
 int main(int argc, char** argv) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
       std::fputs(app::HelpText(), stdout);
       return 0;
     }
-    if (!options.headless && !engine::gl::GlContext::HasDisplay()) {
+    if (!options.headless && !app::LoadWindowModule().hasDisplay()) {
       if (!app::DemoStandsInForWindow(options))
         throw std::runtime_error("cannot open a window: there is no display (add --headless to run without one)");
       std::puts("haunt: no display: running the demo headless");

@@ -57,6 +57,8 @@ const char* HelpText() {
          "  --screenshot FILE         PNG of the frame at the run's end; works with no display (software GL);\n"
          "                            a window run given no length ends once it is written\n"
          "  --at SECONDS              the moment of the --screenshot instead\n"
+         "  --frame-times FILE        each window frame's time, one line a frame: the scene, the milliseconds\n"
+         "                            from the frame's start to its picture shown (what F3 shows)\n"
          "  --demo                    the walkthroughs play every level by themselves\n"
          "  --width W --height H      picture in pixels, 1 to 16384 (default 1080 x 1920, portrait; a\n"
          "                            window opens at this size); the game's screen is 1080 wide at its aspect\n"
@@ -118,6 +120,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.screenshot = value();
     else if (flag == "--at")
       o.screenshotAt = Seconds(flag, value());
+    else if (flag == "--frame-times")
+      o.frameTimes = value();
     else if (flag == "--width") {
       o.width = PictureSide(flag, value());
       o.sizeGiven = true;
@@ -133,6 +137,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.screenshotAt) RunFrames(*o.screenshotAt, o.dt, "--at");
   if (o.screenshotAt && !o.screenshot) throw UsageError("--at: goes with --screenshot");
   if (o.force && !o.record) throw UsageError("--force: goes with --record");
+  if (o.frameTimes && o.headless)
+    throw UsageError("--frame-times: times the window's frames; it does not go with --headless");
   if (o.record) {
     // What is kept is the player's own play in the window.
     const std::pair<bool, const char*> clashes[] = {

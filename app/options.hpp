@@ -26,6 +26,7 @@ struct Options {
   std::optional<unsigned long long> seed;
   std::optional<std::string> screenshot;
   std::optional<double> screenshotAt;
+  std::optional<std::string> frameTimes;  // each window frame's time, a line a frame
   int width = 1080;
   int height = 1920;
   bool sizeGiven = false;

@@ -3,12 +3,10 @@
 #include <iostream>
 
 #include "app/demo.hpp"
-#include "app/game_window.hpp"
 #include "app/input_recorder.hpp"
-#include "app/screenshot.hpp"
-#include "app/sdl_lifetime.hpp"
 #include "app/session.hpp"
 #include "app/state_dump.hpp"
+#include "app/window_module.hpp"
 
 namespace app {
 
@@ -59,22 +57,24 @@ void RunHeadless(const Options& options) {
 }
 
 void RunInWindow(const Options& options) {
-  SdlLifetime sdl;
+  const WindowModule& module = LoadWindowModule();
+  const auto sdl = module.startSdl();
   Session session(options, options.demo ? Progress::Scratch : Progress::Stored);
   {
-    WindowSound sound(session.world(), session.assetsRoot());
+    const auto sound = module.startSound(session.world(), session.assetsRoot());
     // The window opens on a scene ready to play (the demo loads its levels as it goes).
     if (options.record) InputRecorder::Install(session.world(), *options.record, options.force);
     if (!options.demo) session.Start();
-    GameWindow window(session, options.demo);
+    const std::unique_ptr<PlayWindow> opened = module.openWindow(session, options.demo);
+    PlayWindow& window = *opened;
     if (options.demo) {
       DemoHost host;
       host.frame = [&] { return window.Frame(); };
       host.lingerSeconds = kDemoEndScreenSeconds;
       RunDemo(session, host, std::cout);
     } else {
-      while (!session.RunOver() && window.Frame()) {
-      }
+      // The trace is written out frame by frame, so that it can be followed while the window plays.
+      while (!session.RunOver() && window.Frame()) session.world().trace().Flush();
       window.FinishScreenshot();
     }
   }
@@ -82,7 +82,7 @@ void RunInWindow(const Options& options) {
 }
 
 bool DemoStandsInForWindow(const Options& o) {
-  return o.demo || (!o.scene && !o.input && !o.screenshot && !o.frames && !o.seconds && !o.record);
+  return !o.frameTimes && (o.demo || (!o.scene && !o.input && !o.screenshot && !o.frames && !o.seconds && !o.record));
 }
 
 }  // namespace app

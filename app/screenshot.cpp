@@ -15,17 +15,17 @@ void SaveScreenshot(const engine::gl::Renderer& renderer, const std::filesystem:
     throw std::runtime_error("screenshot: " + error);
 }
 
-OffscreenPictures::OffscreenPictures() = default;
-OffscreenPictures::~OffscreenPictures() = default;
+OffscreenPictureWriter::OffscreenPictureWriter() = default;
+OffscreenPictureWriter::~OffscreenPictureWriter() = default;
 
-void OffscreenPictures::Open() {
+void OffscreenPictureWriter::Open() {
   context_ = std::make_unique<engine::gl::GlContext>();
   if (!context_->OpenOffscreen()) throw std::runtime_error("screenshot: " + context_->error());
   renderer_ = std::make_unique<engine::gl::Renderer>();
   if (!renderer_->Init()) throw std::runtime_error("screenshot: " + renderer_->error());
 }
 
-void OffscreenPictures::Save(engine::World& world, int widthPx, int heightPx, const std::filesystem::path& file) {
+void OffscreenPictureWriter::Save(engine::World& world, int widthPx, int heightPx, const std::filesystem::path& file) {
   if (!renderer_) Open();
   if (!renderer_->Draw(builder_.Build(world, widthPx, heightPx), widthPx, heightPx))
     throw std::runtime_error("screenshot: " + renderer_->error());

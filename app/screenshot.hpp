@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/frame_builder.hpp"
+#include "app/window_module.hpp"
 
 namespace engine {
 class World;
@@ -20,14 +21,12 @@ void SaveScreenshot(const engine::gl::Renderer& renderer, const std::filesystem:
 
 // Draws pictures of the world with no window (software GL through EGL), so screenshots work
 // on machines with no display. The context opens on the first picture.
-class OffscreenPictures {
+class OffscreenPictureWriter final : public PictureWriter {
  public:
-  OffscreenPictures();
-  ~OffscreenPictures();
+  OffscreenPictureWriter();
+  ~OffscreenPictureWriter() override;
 
-  // The world's current frame at widthPx x heightPx, written to `file`; throws
-  // std::runtime_error when GL cannot start or the file cannot be written.
-  void Save(engine::World& world, int widthPx, int heightPx, const std::filesystem::path& file);
+  void Save(engine::World& world, int widthPx, int heightPx, const std::filesystem::path& file) override;
 
  private:
   void Open();

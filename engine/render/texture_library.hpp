@@ -23,6 +23,12 @@ class TextureLibrary {
   explicit TextureLibrary(std::filesystem::path assetsRoot) : assetsRoot_(std::move(assetsRoot)) {}
 
   std::shared_ptr<const Texture> Get(std::string_view name);
+  // Calls visit(const Texture&) for every texture loaded so far: a scene's are all loaded once
+  // it is (its files name them), so a renderer can upload them before its first frame.
+  template <class Visit>
+  void ForEachLoaded(Visit visit) const {
+    for (const auto& [name, texture] : loaded_) visit(*texture);
+  }
 
  private:
   Texture Load(const std::string& name) const;

@@ -2,7 +2,13 @@
 // machine without them fails here, loudly, rather than skipping the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "run_command.hpp"
 
@@ -87,6 +93,76 @@ TEST_F(WindowTest, AWindowScreenshotRunGivenNoLengthEndsOnceThePictureIsWritten)
     EXPECT_GT(Picture::Load(dir / "shot.png").width, 0) << c.flags;
     EXPECT_EQ(ReadJson(dir / "s.json")["frame"], c.lastFrame) << c.flags;
   }
+}
+
+// SDL's disk driver writes what the audio device plays to a file, 16-bit stereo at 44.1 kHz
+// as the game opens it, in real time. The pig walkthrough's first sound is the capture at 1.6 s.
+TEST_F(WindowTest, APlayedLevelsSoundsReachTheAudioDevice) {
+  TempFolder dir("sound");
+  const CommandResult r =
+      RunCommand("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "audio.raw") + " " + kXvfb + Haunt() +
+                 " --scene pig --input " + SourceDir() +
+                 "/assets/walkthroughs/pig.json --seconds 3 --dt 0.0166667 --data-dir " + (dir / "data"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream in(dir / "audio.raw", std::ios::binary);
+  std::vector<int16_t> samples;
+  for (int16_t s = 0; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+  constexpr size_t kRate = 44100;
+  ASSERT_GT(samples.size(), 2 * kRate * 2) << "the device played for the run's 3 s";
+  size_t firstLoud = samples.size();
+  for (size_t i = 0; i < samples.size() && firstLoud == samples.size(); ++i)
+    if (std::abs(samples[i]) > 1000) firstLoud = i;
+  ASSERT_LT(firstLoud, samples.size()) << "nothing louder than silence was played";
+  // The device opens before the scene loads, so the capture comes later in the file than in the game.
+  EXPECT_GT(firstLoud / 2, kRate) << "a sound before the first capture";
+}
+
+// --frame-times writes one line a frame, the scene's name and its milliseconds; a file that
+// cannot be written is one line naming it.
+TEST_F(WindowTest, FrameTimesAreWrittenOneLineAFrame) {
+  TempFolder dir("frametimes");
+  const std::string run = "SDL_AUDIODRIVER=dummy " + kXvfb + Haunt() + " --scene " + SourceDir() +
+                          "/tests/fixtures/scenes/sandbox.json --frames 30 --data-dir " + (dir / "data");
+  CommandResult r = RunCommand(run + " --frame-times " + (dir / "frames.txt"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::ifstream in(dir / "frames.txt");
+  int lines = 0;
+  std::string scene;
+  for (double ms = 0; in >> scene >> ms; ++lines) {
+    EXPECT_EQ(scene, "Sandbox");
+    EXPECT_GT(ms, 0.0);
+  }
+  EXPECT_EQ(lines, 30);
+
+  r = RunCommand(run + " --frame-times " + (dir / "no/such/folder/frames.txt"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("no/such/folder/frames.txt"), std::string::npos) << r.err;
+}
+
+// The window, GL, fonts and sound come from a module beside the executable, loaded only when a
+// run draws or plays: a headless run without pictures loads none of their libraries, and an
+// executable without its module says so in one line when it needs it.
+TEST(WindowModule, LoadsOnlyWhenARunDrawsAndIsMissedInOneLine) {
+  TempFolder dir("module");
+  const std::string run = Haunt() + " --headless --scene " + SourceDir() +
+                          "/tests/fixtures/scenes/sandbox.json --frames 1 --data-dir " + (dir / "data");
+  const char* stacks[] = {"libSDL2", "libGL", "libEGL", "libasound", "libpulse", "libfreetype", "libhaunt_window"};
+  CommandResult r = RunCommand("LD_DEBUG=libs " + run);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* library : stacks) EXPECT_EQ(r.err.find(library), std::string::npos) << library;
+  r = RunCommand("LD_DEBUG=libs " + run + " --screenshot " + (dir / "shot.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("libhaunt_window.so"), std::string::npos);
+
+  std::filesystem::copy_file(Haunt(), dir / "haunt");
+  std::filesystem::permissions(dir / "haunt", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  r = RunCommand((dir / "haunt") + " --headless --assets " + SourceDir() + "/assets --scene " + SourceDir() +
+                 "/tests/fixtures/scenes/sandbox.json --frames 1 --screenshot " + (dir / "shot.png") + " --data-dir " +
+                 (dir / "data"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find((dir / "libhaunt_window.so")), std::string::npos) << r.err;
 }
 
 }  // namespace

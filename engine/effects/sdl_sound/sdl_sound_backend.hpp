@@ -1,16 +1,16 @@
 #pragma once
-// Plays a game's sounds through SDL_mixer. Every sound of the book is synthesised and loaded at
-// construction. With no audio device it falls back to SDL's silent driver: plays still
-// report their length, nothing is heard, and one line on stderr says so.
+// Plays a game's sounds through SDL's audio device, mixed by our own SoundMixer. Every sound of
+// the book is synthesised at construction. With no audio device nothing is heard: plays still
+// report their length, and one line on stderr says so.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/effects/sdl_sound/sound_book.hpp"
+#include "engine/effects/sdl_sound/sound_mixer.hpp"
 #include "engine/effects/sound_backend.hpp"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -24,25 +24,26 @@ class SdlSoundBackend final : public SoundBackend {
   // An unknown name plays nothing, returns 0 and is reported once.
   float Play(std::string_view sound, float volume) override;
 
-  // False when no real device could be opened (the silent fallback, or no mixer at all).
+  // False when no real device could be opened, or SDL's silent drivers ("dummy", "disk") play.
   bool audible() const { return audible_; }
-  // The SDL audio driver in use ("pulseaudio", "dummy", ...), empty when none started.
+  // The SDL audio driver in use ("pulseaudio", "disk", ...), empty when no device opened.
   const std::string& driver() const { return driver_; }
 
  private:
   struct Sound {
     std::string name;
-    Mix_Chunk* chunk;
-    float seconds;
+    std::vector<float> samples;
   };
 
-  bool OpenDevice();
-  void LoadSounds(const SoundBook& sounds);
+  void OpenDevice();
+  // SDL's audio thread asks for the next buffer.
+  static void FillBuffer(void* self, uint8_t* stream, int bytes);
 
-  bool open_ = false;
+  uint32_t device_ = 0;  // 0: none open
   bool audible_ = false;
   std::string driver_;
   std::vector<Sound> sounds_;
+  SoundMixer mixer_;
   std::unordered_set<std::string> reportedUnknown_;
 };
 

@@ -43,9 +43,4 @@ bool RenderTarget::Resize(int widthPx, int heightPx, std::string& error) {
   return true;
 }
 
-void RenderTarget::Bind() const {
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, width_, height_);
-}
-
 }  // namespace engine::gl

@@ -16,7 +16,6 @@ class RenderTarget {
 
   // Recreates the buffers when the size changes; false with `error` set when GL refuses.
   bool Resize(int widthPx, int heightPx, std::string& error);
-  void Bind() const;
   GLuint framebuffer() const { return framebuffer_; }
   int width() const { return width_; }
   int height() const { return height_; }

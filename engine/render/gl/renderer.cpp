@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <variant>
 
 #include "engine/render/gl/character_body.hpp"
@@ -28,6 +29,8 @@ constexpr int kDotSize = 64;
 constexpr MeshKind kMeshKinds[] = {MeshKind::Box,      MeshKind::Sphere, MeshKind::Capsule,
                                    MeshKind::Cylinder, MeshKind::Plane,  MeshKind::Quad};
 constexpr int kMeshKindCount = static_cast<int>(std::size(kMeshKinds));
+// The warm-up frame's own image, dropped after it: no texture library hands out this id.
+constexpr uint64_t kWarmUpImageId = std::numeric_limits<uint64_t>::max();
 
 struct Solid {
   MeshKind mesh;
@@ -251,14 +254,26 @@ bool Renderer::Draw(const FrameDesc& frame, int widthPx, int heightPx) {
     return false;
   }
   if (!gl_->target.Resize(widthPx, heightPx, error_)) return false;
+  return DrawInto({gl_->target.framebuffer(), widthPx, heightPx}, frame);
+}
+
+bool Renderer::DrawToWindow(const FrameDesc& frame, int widthPx, int heightPx) {
+  if (!gl_) {
+    error_ = "the renderer was not initialised";
+    return false;
+  }
+  return DrawInto({0, widthPx, heightPx}, frame);
+}
+
+bool Renderer::DrawInto(const Target& target, const FrameDesc& frame) {
   const glm::mat4 viewProjection = frame.projection * frame.view;
-  DrawSolids(frame, viewProjection);
+  DrawSolids(frame, viewProjection, target);
   DrawSprites3D(frame, viewProjection);
-  DrawUi(frame, widthPx, heightPx);
+  DrawUi(frame, target.width, target.height);
   return true;
 }
 
-void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjection) {
+void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjection, const Target& target) {
   Resources& r = *gl_;
   r.solids.clear();
   Bounds casters;
@@ -297,7 +312,8 @@ void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjectio
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
-  r.target.Bind();
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, target.width, target.height);
   glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -312,16 +328,22 @@ void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjectio
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, r.shadowMap.depthTexture());
   glActiveTexture(GL_TEXTURE0);
+  // Untextured solids leave unit 0 as it is: always the same image there keeps software GL on
+  // the one compiled shader, whatever the last frame drew last.
+  glBindTexture(GL_TEXTURE_2D, r.white);
 
+  // Opaque solids nearest first: software GL shades no pixel that an earlier one already hides.
+  const glm::vec3 eye = frame.cameraPos;
+  auto distance = [eye](const Solid& solid) { return glm::distance(glm::vec3(solid.model[3]), eye); };
   const auto firstSeeThrough = std::partition(r.solids.begin(), r.solids.end(), Opaque);
+  std::sort(r.solids.begin(), firstSeeThrough,
+            [&distance](const Solid& a, const Solid& b) { return distance(a) < distance(b); });
   for (auto solid = r.solids.begin(); solid != firstSeeThrough; ++solid) r.DrawSolid(*solid);
 
   // See-through solids after the opaque ones, farthest first. Each lays down its depth before
   // its colour so only its nearest surface blends (both faces are drawn, as everywhere).
-  const glm::vec3 eye = frame.cameraPos;
-  std::sort(firstSeeThrough, r.solids.end(), [eye](const Solid& a, const Solid& b) {
-    return glm::distance(glm::vec3(a.model[3]), eye) > glm::distance(glm::vec3(b.model[3]), eye);
-  });
+  std::sort(firstSeeThrough, r.solids.end(),
+            [&distance](const Solid& a, const Solid& b) { return distance(a) > distance(b); });
   EnableBlending();
   glDepthFunc(GL_LEQUAL);
   for (auto solid = firstSeeThrough; solid != r.solids.end(); ++solid) {
@@ -407,6 +429,43 @@ glm::vec2 Renderer::MeasureText(std::string_view text, float fontPx, float wrapW
 
 void Renderer::ReleaseTextures() {
   if (gl_) gl_->textures.Clear();
+}
+
+void Renderer::Upload(const TextureImage& image) {
+  if (gl_) gl_->textures.Get(image);
+}
+
+bool Renderer::WarmUp(int widthPx, int heightPx, bool intoWindow) {
+  if (!gl_) {
+    error_ = "the renderer was not initialised";
+    return false;
+  }
+  // A power-of-two image, as the scenes' textures are; the font atlas is the other kind.
+  static constexpr uint8_t kPixels[2 * 2 * 4] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                                 255, 255, 255, 255, 255, 255, 255, 255};
+  const TextureImage image{2, 2, kPixels, kWarmUpImageId, 0};
+  const glm::vec4 opaque{1.f}, seeThrough{1.f, 1.f, 1.f, 0.5f};
+  const glm::vec3 eye{0.f, 2.f, -5.f};
+  FrameDesc frame;
+  frame.view = glm::lookAtLH(eye, glm::vec3{0.f}, glm::vec3{0.f, 1.f, 0.f});
+  frame.projection =
+      glm::perspectiveLH_NO(1.f, static_cast<float>(widthPx) / static_cast<float>(heightPx), 0.1f, 100.f);
+  frame.cameraPos = eye;
+  frame.meshes = {{MeshKind::Box, glm::mat4{1.f}, opaque, {}},
+                  {MeshKind::Box, glm::mat4{1.f}, opaque, image},
+                  {MeshKind::Sphere, glm::mat4{1.f}, seeThrough, {}},
+                  {MeshKind::Sphere, glm::mat4{1.f}, seeThrough, image}};
+  frame.characters = {{glm::mat4{1.f}, opaque, "idle", 0.f}};
+  const glm::vec3 points[] = {{-1.f, 0.f, 0.f}, {1.f, 0.f, 0.f}};
+  frame.lines = {{points, 0.1f, opaque, image}, {points, 0.1f, opaque, {}}};
+  frame.texts = {{"Aa", glm::mat4{1.f}, 1.f, opaque}};
+  frame.particles = {{glm::vec3{0.f}, 0.2f, opaque}};
+  frame.ui = {UiQuad{0.f, 0.f, 10.f, 10.f, 0.f, opaque, image}, UiQuad{0.f, 0.f, 10.f, 10.f, 0.f, opaque},
+              UiText{"Aa", 0.f, 0.f, 100.f, 50.f, 32.f, opaque}};
+  const bool drawn = intoWindow ? DrawToWindow(frame, widthPx, heightPx) : Draw(frame, widthPx, heightPx);
+  gl_->textures.Drop(kWarmUpImageId);
+  glFinish();
+  return drawn;
 }
 
 }  // namespace engine::gl

@@ -1,8 +1,9 @@
 #pragma once
 // Draws a FrameDesc with OpenGL 3.3 core: lit meshes and characters with sun shadows, camera-
-// facing lines and particles, 3D text, then the UI on top. Every frame goes into the
-// renderer's own framebuffer of the requested size; Present copies it to a window and
-// ReadPixels reads it back for screenshots, so both show the same picture.
+// facing lines and particles, 3D text, then the UI on top. A frame goes into the renderer's own
+// framebuffer of the requested size; Present copies it to a window and ReadPixels reads it back
+// for screenshots, so both show the same picture. A window showing frames at its own size has
+// them drawn straight into it (DrawToWindow), which saves software GL a copy of every pixel.
 //
 // Needs a current context (GlContext) from Init to destruction: destroy the renderer first.
 #include <cstdint>
@@ -30,6 +31,9 @@ class Renderer {
 
   // Draws the frame at widthPx x heightPx; false with error() set when that size is impossible.
   bool Draw(const FrameDesc& frame, int widthPx, int heightPx);
+  // Draws the frame into the current context's window framebuffer (which has a depth buffer)
+  // of widthPx x heightPx, its own size: nothing to Present, and nothing for ReadPixels.
+  bool DrawToWindow(const FrameDesc& frame, int widthPx, int heightPx);
   // Copies the last frame onto the current context's window framebuffer, scaled to its size.
   void Present(int windowWidthPx, int windowHeightPx) const;
   // The last frame as RGBA, rows from the bottom up (as GL reads them).
@@ -41,11 +45,25 @@ class Renderer {
   glm::vec2 MeasureText(std::string_view text, float fontPx, float wrapWidthPx = 0.f) const;
   // Drops every uploaded image; the next frames upload what they use again (a scene change).
   void ReleaseTextures();
+  // Uploads an image now rather than on the frame that first draws it (a scene's images, as it loads).
+  void Upload(const TextureImage& image);
+  // Draws one throwaway frame of every kind of thing the renderer draws, at the size and into the
+  // framebuffer frames will have (the window's, or the renderer's own), so that the GL driver
+  // readies each now (software GL compiles its code for each combination of state and target)
+  // rather than on the frame that first shows it. False with error() set when that size is
+  // impossible.
+  bool WarmUp(int widthPx, int heightPx, bool intoWindow);
 
  private:
   struct Resources;
+  // Where a frame goes: a framebuffer (0, the window's) and its size.
+  struct Target {
+    unsigned framebuffer;
+    int width, height;
+  };
 
-  void DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjection);
+  bool DrawInto(const Target& target, const FrameDesc& frame);
+  void DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjection, const Target& target);
   void DrawSprites3D(const FrameDesc& frame, const glm::mat4& viewProjection);
   void DrawUi(const FrameDesc& frame, int widthPx, int heightPx);
 

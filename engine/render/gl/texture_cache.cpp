@@ -23,13 +23,17 @@ GLuint TextureCache::Get(const TextureImage& image) {
   if (image.rgba == nullptr || image.width <= 0 || image.height <= 0) return 0;
   auto found = entries_.find(image.id);
   if (found != entries_.end() && found->second.version == image.version) return found->second.texture;
-  if (found != entries_.end()) {
-    glDeleteTextures(1, &found->second.texture);
-    entries_.erase(found);
-  }
+  Drop(image.id);
   const GLuint texture = CreateTexture(image.width, image.height, image.rgba);
   entries_.emplace(image.id, Entry{texture, image.version});
   return texture;
+}
+
+void TextureCache::Drop(uint64_t id) {
+  const auto found = entries_.find(id);
+  if (found == entries_.end()) return;
+  glDeleteTextures(1, &found->second.texture);
+  entries_.erase(found);
 }
 
 void TextureCache::Clear() {

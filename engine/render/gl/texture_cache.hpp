@@ -21,6 +21,7 @@ class TextureCache {
 
   // 0 for an image with no pixels.
   GLuint Get(const TextureImage& image);
+  void Drop(uint64_t id);
   void Clear();
 
  private:

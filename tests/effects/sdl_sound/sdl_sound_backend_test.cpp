@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/effects/sdl_sound/sound_book.hpp"
 
@@ -79,26 +81,69 @@ TEST(SdlSoundBackend, UnknownNamesPlayNothingAndAreReportedOnce) {
   EXPECT_NE(log.find("\"kazoo\""), std::string::npos) << log;
 }
 
-// SDL's disk driver writes what the mixer outputs to a file as it plays, in real time.
-TEST(SdlSoundBackend, PlayedSoundsReachTheMixedOutput) {
-  const auto path = std::filesystem::temp_directory_path() / "haunt_sdl_sound_test.raw";
-  std::filesystem::remove(path);
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv file("SDL_DISKAUDIOFILE", path.string());
-  SdlSoundBackend sound(kSounds);
-  ASSERT_EQ(sound.driver(), "disk");
-  sound.Play("shot", 1.f);
-
-  bool heard = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!heard && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(path, std::ios::binary);
-    int16_t sample = 0;
-    while (!heard && in.read(reinterpret_cast<char*>(&sample), sizeof sample)) heard = std::abs(sample) > 1000;
+// SDL's disk driver writes what the device plays to a file (16-bit stereo, as the backend
+// opens it), in real time: silence until a sound plays, the sound, then silence again.
+class DiskOutput {
+ public:
+  DiskOutput() : driver_("SDL_AUDIODRIVER", "disk"), file_("SDL_DISKAUDIOFILE", path_.string()) {
+    std::filesystem::remove(path_);
   }
-  EXPECT_TRUE(heard) << "nothing louder than silence reached " << path;
-  std::filesystem::remove(path);
+  ~DiskOutput() { std::filesystem::remove(path_); }
+
+  // Waits (up to a few seconds) until the device has written at least `frames` frames.
+  bool WaitForFrames(size_t frames) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Frames() < frames) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  size_t Frames() const {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path_, ec);
+    return ec ? 0 : static_cast<size_t>(bytes) / (2 * sizeof(int16_t));
+  }
+  std::vector<int16_t> Samples() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::vector<int16_t> samples(Frames() * 2);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(int16_t)));
+    return samples;
+  }
+
+ private:
+  std::filesystem::path path_ = std::filesystem::temp_directory_path() / "haunt_sdl_sound_test.raw";
+  ScopedEnv driver_;
+  ScopedEnv file_;
+};
+
+TEST(SdlSoundBackend, TheDeviceGetsSilenceThenAPlayedSoundThenSilenceAgain) {
+  const DiskOutput disk;
+  const auto shotFrames = static_cast<size_t>(LengthOf("shot") * kSynthSampleRate);
+  size_t framesBeforePlay = 0;
+  {
+    SdlSoundBackend sound(kSounds);
+    ASSERT_EQ(sound.driver(), "disk");
+    ASSERT_TRUE(disk.WaitForFrames(kSynthSampleRate / 10));
+    // Every buffer written or being mixed by now was mixed before the play.
+    framesBeforePlay = disk.Frames();
+    sound.Play("shot", 1.f);
+    ASSERT_TRUE(disk.WaitForFrames(framesBeforePlay + shotFrames + kSynthSampleRate / 5));
+  }
+  const std::vector<int16_t> samples = disk.Samples();
+  size_t first = samples.size(), last = 0;
+  int16_t loudest = 0;
+  for (size_t i = 0; i < samples.size(); i += 2) {
+    ASSERT_EQ(samples[i], samples[i + 1]) << "the same mix on both sides, frame " << i / 2;
+    if (samples[i] == 0) continue;
+    first = std::min(first, i / 2);
+    last = i / 2;
+    loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(samples[i])));
+  }
+  EXPECT_GE(first, framesBeforePlay) << "nothing is heard before the play";
+  EXPECT_GT(loudest, 10000) << "the shot is loud";
+  EXPECT_LE(last - first, shotFrames) << "it plays once";
+  EXPECT_LT(last + kSynthSampleRate / 10, samples.size() / 2) << "silence follows it";
 }
 
 }  // namespace
