@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/effects/sound_source.hpp"
 #include "engine/scene/registry.hpp"
 #include "game/gameplay/blinking_3d_text.hpp"
 
@@ -14,6 +16,7 @@ void ClockTimer::Bind(engine::Registry& r) {
       .Required("text", &ClockTimer::text)
       .Field("seconds", &ClockTimer::seconds)
       .Field("allowReduce", &ClockTimer::allowReduce)
+      .Field("endScreens", &ClockTimer::endScreens)
       .Method("Launch", &ClockTimer::Launch)
       .Method("Pause", &ClockTimer::Pause)
       .Method("Hide", &ClockTimer::Hide);
@@ -45,10 +48,20 @@ void ClockTimer::Hide() {
 }
 
 void ClockTimer::Tick() {
+  // An ended level has nothing left to count: no tick is shown or heard under its end screen.
+  if (EndScreenShown()) return Pause();
   --seconds;
   ShowTime();
   Record("tick");
+  // Heard through a sound source beside the clock, if there is one.
+  if (engine::SoundSource* sound = GetComponent<engine::SoundSource>()) sound->Play();
   if (seconds <= 0) _launchDisposable.Stop();
+}
+
+bool ClockTimer::EndScreenShown() const {
+  for (const engine::Ref<engine::Object>& screen : endScreens)
+    if (const engine::Object* shown = screen.Get(); shown && shown->activeInHierarchy()) return true;
+  return false;
 }
 
 // Minutes and seconds, each at least two digits, a sign before the digits ("00:-01").

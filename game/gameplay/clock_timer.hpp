@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
@@ -15,6 +16,7 @@ class Blinking3DText;
 
 // A countdown shown as MM:SS on a blinking 3D text, one second a tick. A level script
 // launches, pauses and hides it; at zero it stops at 00:00 and leaves the rest to the level.
+// It pauses itself at its first tick under one of its end screens (the level's win and lose).
 class ClockTimer final : public engine::Component {
  public:
   static constexpr std::string_view kTypeName = "Gameplay.ClockTimer";
@@ -33,10 +35,12 @@ class ClockTimer final : public engine::Component {
   void Tick();
   void ShowTime();
   void Record(std::string_view event) const;
+  bool EndScreenShown() const;
 
   engine::Ref<Blinking3DText> text;
   int seconds = 0;
   bool allowReduce = false;
+  std::vector<engine::Ref<engine::Object>> endScreens;
   engine::Subscription _launchDisposable;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/world.hpp"
+#include "engine/effects/sound_source.hpp"
 #include "engine/platform/settings_store.hpp"
 #include "engine/scene/registry.hpp"
 #include "engine/ui/text_label.hpp"
@@ -39,7 +40,21 @@ void PlayerMeta::SetCoins(int coins) {
   ShowCoins(coins);
 }
 
-void PlayerMeta::AddCoins(int coins) { SetCoins(SaturatingAdd(coins, Coins())); }
+void PlayerMeta::AddCoins(int coins) {
+  SetCoins(SaturatingAdd(coins, Coins()));
+  if (coins > 0) SoundAward();
+}
+
+// Heard through a sound source beside the balance, if there is one. Awards paid in the same
+// frame (a level paying each of several bodies at once) are heard as one: the same sound
+// started together would only play louder, into the mixer's clipping.
+void PlayerMeta::SoundAward() {
+  engine::SoundSource* sound = GetComponent<engine::SoundSource>();
+  const int64_t frame = world().time().frame;
+  if (!sound || frame == _awardHeardFrame) return;
+  _awardHeardFrame = frame;
+  sound->Play();
+}
 
 void PlayerMeta::SaveLevelStartTime() { LevelStartTime = world().clock().Now(); }
 

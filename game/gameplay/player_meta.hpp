@@ -1,5 +1,6 @@
 #pragma once
 // The coin balance (stored) and the start time of the current level (not stored).
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/clock.hpp"
@@ -37,6 +38,9 @@ class PlayerMeta final : public engine::Component {
 
  private:
   void ShowCoins(int coins);
+  void SoundAward();
+
+  int64_t _awardHeardFrame = -1;
 };
 
 }  // namespace Gameplay

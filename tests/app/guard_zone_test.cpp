@@ -48,7 +48,8 @@ bool ActiveSelf(const Json& state, const std::string& id) {
 }
 
 // The guard patrols; the runner lingers in his zone and is caught: the guard, stopped where
-// he walked, aims; the shot plays. The zone remembers the catch and is gone the next time.
+// he walked, aims; the shot plays, and the lose screen's sound. The zone remembers the catch
+// and is gone the next time.
 TEST(GuardZoneTest, ALingeringBodyIsCaughtAndTheZoneIsGoneOnTheNextRun) {
   fs::path dir = FreshFolder("guard_zone");
   Outcome first = RunGuardZone(dir, "first");
@@ -59,7 +60,7 @@ TEST(GuardZoneTest, ALingeringBodyIsCaughtAndTheZoneIsGoneOnTheNextRun) {
                                 "trigger Aiming", "enabled false", "trigger Move", "trigger Move", "agent stop"}));
   EXPECT_EQ(Timeline(first.trace, "zone"), (std::vector<std::string>{"zone runner"}));
   EXPECT_EQ(Timeline(first.trace, "zone/shot"), (std::vector<std::string>{"particle play", "sound shot"}));
-  EXPECT_EQ(Timeline(first.trace, "hud/loseScreen"), (std::vector<std::string>{"active true"}));
+  EXPECT_EQ(Timeline(first.trace, "hud/loseScreen"), (std::vector<std::string>{"active true", "sound lose"}));
   EXPECT_FALSE(ActiveSelf(first.state, "runner"));
   EXPECT_EQ(first.state["settings"]["GuardZoneCaught"], 1);
 

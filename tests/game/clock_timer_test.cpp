@@ -118,6 +118,25 @@ TEST(ClockTimerTest, LaunchPauseAndHideFollowTheirTimeline) {
   }
 }
 
+// Each tick is heard beside the clock; once an end screen shows, the next tick pauses the
+// count instead, unseen and unheard.
+TEST(ClockTimerTest, EachTickIsHeardUntilAnEndScreenShows) {
+  GameWorld g;
+  g.frameTime = kExactFrame;
+  g.LoadScene(R"([{"id": "clock", "components": [
+      {"type": "Text3D"}, {"type": "Gameplay.Blinking3DText", "TextMesh": "@clock"},
+      {"type": "Gameplay.ClockTimer", "text": "@clock", "seconds": 10, "allowReduce": true,
+       "endScreens": ["@win", "@lose"]},
+      {"type": "SoundSource", "sound": "tick"}]},
+    {"id": "win", "active": false}, {"id": "lose", "active": false}])");
+  g.Run(2.5);
+  g.Find("lose").SetActive(true);
+  g.Run(3);
+  EXPECT_EQ(ClockEvents(g, kExactFrame),
+            (std::vector<std::string>{"0.00 launch 00:10", "1.00 tick 00:09", "2.00 tick 00:08", "3.00 pause 00:08"}));
+  EXPECT_EQ(g.Times("sound", "clock", "tick"), (std::vector<double>{1 + kExactFrame, 2 + kExactFrame}));
+}
+
 TEST(ClockTimerTest, TheCountdownEndsWithItsObject) {
   GameWorld g;
   g.LoadScene(ClockScene(10, true));

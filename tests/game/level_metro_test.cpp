@@ -267,8 +267,12 @@ TEST(LevelMetroTest, ATrainWithoutItsClipIsRefusedAtLoad) {
   std::stringstream text;
   text << in.rdbuf();
   Json scene = Json::parse(text.str());
-  for (Json& object : scene["objects"])
-    if (object["id"] == "train") object.erase("components");
+  for (Json& object : scene["objects"]) {
+    if (object["id"] != "train") continue;
+    Json& parts = object["components"];
+    for (auto part = parts.begin(); part != parts.end();)
+      part = (*part)["type"] == "ClipPlayer" ? parts.erase(part) : part + 1;
+  }
   GameWorld game;
   try {
     game.LoadScene(scene.dump());
