@@ -1,113 +1,108 @@
-// A frame of a level as the window plays it, on software GL (llvmpipe when there is no GPU),
-// offscreen: World::Frame, FrameBuilder::Build and Renderer::Draw, timed to glFinish. Each level
-// of the scene list plays its win walkthrough at 540 x 960 (BM_Level/<scene>), and the
-// playground fixture at the game's 1080 x 1920 screen (BM_Playground); every iteration is a
-// frame of real play. BM_PlaygroundWorldOnly is the baseline: the same frames with no drawing.
-// Reported: "load_ms", the session start (scene file, templates, navigation mesh, services);
-// the median and worst frame; and "build_allocs", the heap allocations made while describing
-// the frames. Steady frames make none: the few counted come on frames where something first
-// appears (the scene's first frame, a capture effect, the win screen), whose materials load on
-// first use and whose items grow the buffers once.
-// The goal is a median under 16.7 ms (60 fps) and a load of a few milliseconds.
+// Every level of the scene list played by its win walkthrough as the window plays it, on
+// software GL (llvmpipe when there is no GPU), offscreen: World::Frame, FrameBuilder::Build and
+// Renderer::Draw, each frame timed to glFinish, at the 540 x 960 window and at the game's
+// 1080 x 1920 screen (BM_Level/<scene>/<width>x<height>). One iteration is one whole play, from
+// the scene's load to a second of its win screen.
+// Reported:
+//   load_ms        the scene's start (scene file, templates, objects, navigation mesh) and its
+//                  first frame, whose Start calls finish the load;
+//   median_ms, worst_ms   over every frame after that one, drawn;
+//   steady_allocs  heap allocations (operator new) per steady frame, which must be 0; a
+//                  frame is steady when nothing happens in it but the world moving on
+//                  (support/level_play.hpp says what does not count); "steady_frames" of "frames";
+//   bullet_allocs  the same for the allocations Bullet makes through its own allocator (new
+//                  contact pairs, rebuilt bodies).
+// HAUNT_ALLOC_STACKS=1 prints where the allocations of steady frames were made.
+// The goals: a load of a few milliseconds, a median under 16.7 ms (60 fps) at 540 x 960.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame_builder.hpp"
-#include "app/session.hpp"
 #include "engine/render/gl/gl_context.hpp"
 #include "engine/render/gl/renderer.hpp"
-#include "engine/scene/scene_list.hpp"
-#include "game/gameplay/progress.hpp"
 #include "support/alloc_counter.hpp"
+#include "support/level_play.hpp"
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
+using Clock = std::chrono::steady_clock;
 
-struct Level {
-  std::filesystem::path scene, walkthrough;
-  int width, height, frames;
-};
-
-// A level with its walkthrough, on progress of its own in a folder of its own.
-class LevelSession {
- public:
-  explicit LevelSession(const Level& level) : data_(MakeFolder()), session_(OptionsFor(level, data_)) {
-    session_.Start();
-  }
-  ~LevelSession() {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_, ignored);
-  }
-  app::Session& session() { return session_; }
-
- private:
-  static std::filesystem::path MakeFolder() {
-    auto dir = std::filesystem::temp_directory_path() / ("haunt_frame_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
-  static app::Options OptionsFor(const Level& level, const std::filesystem::path& data) {
-    app::Options o;
-    o.headless = true;
-    o.scene = level.scene.string();
-    o.dataDir = data.string();
-    o.input = level.walkthrough.string();
-    o.width = level.width;
-    o.height = level.height;
-    return o;
-  }
-
-  std::filesystem::path data_;
-  app::Session session_;
-};
-
-void Report(benchmark::State& state, std::vector<double>& frameMs, uint64_t buildAllocations) {
-  std::sort(frameMs.begin(), frameMs.end());
-  state.counters["median_ms"] = frameMs[frameMs.size() / 2];
-  state.counters["worst_ms"] = frameMs.back();
-  state.counters["median_fps"] = 1000.0 / frameMs[frameMs.size() / 2];
-  state.counters["build_allocs"] = static_cast<double>(buildAllocations);
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Runs the level's frames; `draw` (nothing, for the baseline) draws each one.
-template <class Draw>
-void RunFrames(benchmark::State& state, const Level& level, Draw&& draw) {
-  const auto loadStart = std::chrono::steady_clock::now();
-  LevelSession run(level);
-  state.counters["load_ms"] =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart).count();
-  app::Session& session = run.session();
-  app::FrameBuilder builder;
+struct PlayResult {
+  double loadMs = 0;
   std::vector<double> frameMs;
-  frameMs.reserve(static_cast<size_t>(level.frames));
-  uint64_t buildAllocations = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    session.RunFrame(kDt);
-    const uint64_t before = bench::AllocationCount();
-    const engine::gl::FrameDesc& frame = builder.Build(session.world(), level.width, level.height);
-    buildAllocations += bench::AllocationCount() - before;
+  uint64_t steadyAllocations = 0, steadyBulletAllocations = 0;
+  int steadyFrames = 0;
+};
+
+// The level from its load on, each frame drawn by `draw`.
+template <class Draw>
+PlayResult Play(const bench::Level& level, std::vector<int64_t> eventFrames, Draw&& draw) {
+  const bool stacks = std::getenv("HAUNT_ALLOC_STACKS") != nullptr;
+  PlayResult result;
+  result.frameMs.reserve(static_cast<size_t>(bench::kMaxPlaySeconds / bench::kPlayDt) + 1);
+  bench::LevelSession run(level);
+  app::Session& session = run.session();
+  engine::World& world = session.world();
+  app::FrameBuilder builder;
+  bench::SteadyFrames steadiness(std::move(eventFrames));
+  const auto loadStart = Clock::now();
+  session.Start();
+  session.RunFrame(bench::kPlayDt);
+  result.loadMs = MsSince(loadStart);
+  bench::PlayThrough(session, [&] {
+    const int recorded = bench::RecordedStackCount();
+    if (stacks) bench::RecordStacks(world.time().frame + 1);
+    const uint64_t allocationsBefore = bench::AllocationCount();
+    const uint64_t bulletBefore = bench::BulletAllocationCount();
+    const auto start = Clock::now();
+    session.RunFrame(bench::kPlayDt);
+    const engine::gl::FrameDesc& frame = builder.Build(world, level.width, level.height);
     draw(frame);
-    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    result.frameMs.push_back(MsSince(start));
+    const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
+    const uint64_t bulletAllocations = bench::BulletAllocationCount() - bulletBefore;
+    bench::StopRecordingStacks();
+    if (!steadiness.Steady(world, frame)) return bench::ForgetStacksFrom(recorded);
+    ++result.steadyFrames;
+    result.steadyAllocations += allocations;
+    result.steadyBulletAllocations += bulletAllocations;
+  });
+  if (stacks) bench::PrintRecordedStacks(stderr, level.name.c_str());
+  return result;
+}
+
+void Report(benchmark::State& state, PlayResult& result) {
+  std::sort(result.frameMs.begin(), result.frameMs.end());
+  state.counters["load_ms"] = result.loadMs;
+  state.counters["median_ms"] = result.frameMs[result.frameMs.size() / 2];
+  state.counters["worst_ms"] = result.frameMs.back();
+  state.counters["frames"] = static_cast<double>(result.frameMs.size());
+  state.counters["steady_frames"] = result.steadyFrames;
+  const double steady = std::max(result.steadyFrames, 1);
+  state.counters["steady_allocs"] = static_cast<double>(result.steadyAllocations) / steady;
+  state.counters["bullet_allocs"] = static_cast<double>(result.steadyBulletAllocations) / steady;
+}
+
+void Drawn(benchmark::State& state, const bench::Level& level) {
+  bool won = false;
+  const std::vector<int64_t> eventFrames = bench::EventFrames(level, won);
+  if (!won) {
+    state.SkipWithError((level.walkthrough.string() + ": the walkthrough does not win the level").c_str());
+    return;
   }
-  Report(state, frameMs, buildAllocations);
-}
-
-void WorldOnly(benchmark::State& state, const Level& level) {
-  RunFrames(state, level, [](const engine::gl::FrameDesc&) {});
-}
-
-void Drawn(benchmark::State& state, const Level& level) {
   engine::gl::GlContext context;
   if (!context.OpenOffscreen()) {
     state.SkipWithError(context.error().c_str());
@@ -118,33 +113,24 @@ void Drawn(benchmark::State& state, const Level& level) {
     state.SkipWithError(renderer.error().c_str());
     return;
   }
-  RunFrames(state, level, [&](const engine::gl::FrameDesc& frame) {
-    renderer.Draw(frame, level.width, level.height);
-    glFinish();
-  });
+  for (auto _ : state) {
+    PlayResult result = Play(level, eventFrames, [&](const engine::gl::FrameDesc& frame) {
+      renderer.Draw(frame, level.width, level.height);
+      glFinish();
+    });
+    Report(state, result);
+  }
 }
 
-void Register(const std::string& name, void (*run)(benchmark::State&, const Level&), const Level& level) {
-  benchmark::RegisterBenchmark(name.c_str(), run, level)
-      ->Iterations(level.frames)
-      ->UseRealTime()
-      ->Unit(benchmark::kMillisecond);
-}
-
-// The playground at the game's full screen, then every level of the list at 540 x 960 for 20 s
-// of its win walkthrough.
 bool RegisterLevels() {
-  const std::filesystem::path assets = app::FindAssets(std::nullopt);
-  const std::filesystem::path fixtures = assets.parent_path() / "tests" / "fixtures";
-  const Level playground{fixtures / "scenes" / "playground.json", fixtures / "walkthroughs" / "playground.json", 1080,
-                         1920, 480};
-  Register("BM_PlaygroundWorldOnly", WorldOnly, playground);
-  Register("BM_Playground", Drawn, playground);
-  const engine::SceneList scenes = engine::SceneList::Load(assets / "scenes" / "scenes.json");
-  for (int i = Gameplay::kFirstLevelIndex; i < scenes.count(); ++i) {
-    const std::string stem = scenes.at(i).file.stem().string();
-    Register("BM_Level/" + stem, Drawn,
-             Level{scenes.at(i).file, assets / "walkthroughs" / (stem + ".json"), 540, 960, 1200});
+  for (auto [width, height] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+    for (bench::Level& level : bench::ShippedLevels(width, height)) {
+      level.name = "BM_Level/" + level.name + "/" + std::to_string(width) + "x" + std::to_string(height);
+      benchmark::RegisterBenchmark(level.name.c_str(), Drawn, level)
+          ->Iterations(1)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   return true;
 }

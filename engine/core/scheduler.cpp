@@ -41,6 +41,9 @@ Subscription Scheduler::Start(Kind kind, double delay, const Component* owner, C
   } else {
     index = static_cast<uint32_t>(entries_.size());
     entries_.emplace_back();
+    // The index lists never hold more than the entries: they grow here with them, not in Run.
+    if (free_.capacity() < entries_.size())
+      for (auto* list : {&free_, &dueScratch_, &freedDuringRun_}) list->reserve(2 * entries_.size());
   }
   Entry& e = entries_[index];
   e.callback = std::move(cb);

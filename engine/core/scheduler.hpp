@@ -64,6 +64,8 @@ class Scheduler {
     frame_ = frame;
   }
   size_t pendingCount() const { return liveCount_; }
+  // Every timer and stream ever started, counted.
+  uint64_t startedCount() const { return nextSequence_; }
 
  private:
   friend class Subscription;

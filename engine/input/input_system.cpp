@@ -14,6 +14,17 @@ float MoveTowards(float value, float target, float maxDelta) {
 }
 }  // namespace
 
+// A hand's worth of fingers fits from the start, so the first touches allocate nothing.
+constexpr size_t kTypicalFingers = 10;
+
+InputSystem::InputSystem(World& world) : world_(world) {
+  touches_.reserve(kTypicalFingers);
+  pending_.reserve(2 * kTypicalFingers);
+  waiting_.reserve(kTypicalFingers);
+  waitingFingers_.reserve(kTypicalFingers);
+  script_.fingersDown_.reserve(kTypicalFingers);
+}
+
 // ---- raw sources
 
 void InputSystem::FingerDown(int fingerId, Vec2 position) { pending_.push_back({fingerId, RawKind::Down, position}); }

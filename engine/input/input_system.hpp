@@ -24,7 +24,7 @@ class InputSystem final : public System {
   static constexpr float kKeySensitivity = 3.f;
   static constexpr std::array<std::string_view, 2> kAxisNames = {"Horizontal", "Vertical"};
 
-  explicit InputSystem(World& world) : world_(world) {}
+  explicit InputSystem(World& world);
 
   // ---- this frame's sample
   // In the order the fingers went down. A touch is listed from the frame it began until
