@@ -8,6 +8,8 @@ namespace {
 
 uint32_t GenerationOf(uint64_t next) { return uint32_t(next >> 32); }
 int ChunkOf(uint64_t next) { return int(uint32_t(next)); }
+// A chunk index past any loop's chunks: a generation starts closed while its loop is set up.
+constexpr uint64_t kClosed = 0x7fffffff;
 
 }  // namespace
 
@@ -34,13 +36,16 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
   uint32_t generation;
   {
     std::lock_guard lock(mutex_);
+    // Close the old loop first: a worker still holding its last claim must not see the new
+    // loop's chunk count beside the old generation and claim a chunk past the old loop's end.
+    generation = GenerationOf(next_.load(std::memory_order_relaxed)) + 1;
+    next_.store(uint64_t(generation) << 32 | kClosed, std::memory_order_relaxed);
     call_ = call;
     body_ = body;
     count_ = count;
     grain_ = grain;
-    chunks_.store(chunks, std::memory_order_relaxed);
+    chunks_.store(chunks, std::memory_order_release);  // seen with it, the closing is seen too
     chunksDone_.store(0, std::memory_order_relaxed);
-    generation = GenerationOf(next_.load(std::memory_order_relaxed)) + 1;
     next_.store(uint64_t(generation) << 32, std::memory_order_release);
   }
   wake_.notify_all();
@@ -52,7 +57,7 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
 void WorkerPool::RunChunks(uint32_t generation, int slot) {
   uint64_t next = next_.load(std::memory_order_acquire);
   for (;;) {
-    if (GenerationOf(next) != generation || ChunkOf(next) >= chunks_.load(std::memory_order_relaxed)) return;
+    if (GenerationOf(next) != generation || ChunkOf(next) >= chunks_.load(std::memory_order_acquire)) return;
     if (!next_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
     // A claimed chunk keeps its loop (and so call_, body_ and count_) alive until it is counted.
     int begin = ChunkOf(next) * grain_;
