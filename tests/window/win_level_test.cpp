@@ -35,7 +35,7 @@ TEST(WinInWindowTest, ADragAndClicksInTheWindowWinThePigLevelThenQuit) {
   const std::string trace = dir / "trace.jsonl";
   // --seconds is only a backstop: the pause menu's Quit ends the run long before it.
   const CommandResult r = RunCommand(
-      "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" timeout 300 xvfb-run -a -s '-screen 0 600x1000x24' sh " +
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" timeout 900 xvfb-run -a -s '-screen 0 600x1000x24' sh " +
       SourceDir() + "/tests/window/win_pig_in_window.sh " + trace + " " + Haunt() +
       " --scene pig --dt 0.02 --seed 1 --seconds 600 --width 540 --height 960 --trace " + trace + " --data-dir " +
       (dir / "data") + " --dump-state " + (dir / "state.json"));

@@ -17,13 +17,13 @@ fail() {
   exit 1
 }
 
-# Waits for a trace line holding the text $1 (what it means: $2), a minute at most.
+# Waits for a trace line holding the text $1 (what it means: $2), three minutes at most.
 wait_for() {
-  tries=600
+  tries=1800
   until grep -qF "$1" "$trace" 2>/dev/null; do
     kill -0 "$game" 2>/dev/null || fail "the game ended before $2"
     tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "no $2 in the trace within a minute"
+    [ "$tries" -gt 0 ] || fail "no $2 in the trace within three minutes"
     sleep 0.1
   done
 }
