@@ -1,10 +1,12 @@
 #include "support/level_play.hpp"
 
+#include <btBulletDynamicsCommon.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <variant>
 
+#include "engine/physics/physics_system.hpp"
 #include "engine/scene/scene_list.hpp"
 #include "game/gameplay/progress.hpp"
 
@@ -73,6 +75,7 @@ bool SteadyFrames::Steady(engine::World& world, const engine::gl::FrameDesc& fra
   for (size_t count : {frame.meshes.size(), frame.characters.size(), frame.lines.size(), frame.texts.size(),
                        frame.particles.size(), frame.ui.size()})
     appeared = More(count) || appeared;
+  appeared = NewCollisionPair(world) || appeared;
   for (const auto& m : frame.meshes) appeared = NewTexture(m.texture) || appeared;
   for (const auto& l : frame.lines) appeared = NewTexture(l.texture) || appeared;
   for (const auto& item : frame.ui)
@@ -89,6 +92,18 @@ bool SteadyFrames::NewObject(const engine::World& world) {
   objectCount_ = objects.size();
   lastObject_ = last;
   return made;
+}
+
+// Two colliders coming near each other is something new too: the physics makes the pair its
+// collision algorithm (a compound body's with lists of its own), whether or not the two have
+// been near before.
+bool SteadyFrames::NewCollisionPair(const engine::World& world) {
+  const auto* physics = world.FindSystem<engine::PhysicsSystem>();
+  const size_t pairs =
+      physics ? size_t(physics->bulletWorld().getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs()) : 0;
+  const bool more = pairs > collisionPairs_;
+  collisionPairs_ = pairs;
+  return more;
 }
 
 bool SteadyFrames::NewTimer(engine::World& world) {

@@ -63,7 +63,7 @@ std::vector<int64_t> EventFrames(const Level& level, bool& won);
 // Tells the steady frames of a play from the others, frame by frame: the warm-up, the event
 // frames, and frames in which something appears for the first time (an object made from a
 // template, a timer or stream set going, a texture first drawn, more items of a kind than the
-// picture ever held) are not steady.
+// picture ever held) or two colliders come near each other are not steady.
 class SteadyFrames {
  public:
   explicit SteadyFrames(std::vector<int64_t> eventFrames) : events_(std::move(eventFrames)) {}
@@ -73,12 +73,14 @@ class SteadyFrames {
  private:
   bool NewObject(const engine::World& world);
   bool NewTimer(engine::World& world);
+  bool NewCollisionPair(const engine::World& world);
   bool More(size_t count);
   bool NewTexture(const engine::gl::TextureImage& texture);
 
   std::vector<int64_t> events_;
   size_t objectCount_ = 0;
   uint64_t timersStarted_ = 0;
+  size_t collisionPairs_ = 0;
   const engine::Object* lastObject_ = nullptr;
   std::vector<size_t> most_;
   size_t next_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/prefetch.hpp"
+
 namespace engine {
 
 World::World() = default;
@@ -169,14 +171,15 @@ void World::RunStarts() {
 void World::RunUpdates(bool late) {
   const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
   size_t count = list.size();  // components made during this pass start next frame
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = list[i];
-    if (!c->started_ || !c->IsActiveAndEnabled()) continue;
-    if (late)
-      c->LateUpdate();
-    else
-      c->Update();
-  }
+  VisitPrefetching(
+      list, count, [](const Component& c) { Prefetch(c.object_); },
+      [late](Component& c) {
+        if (!c.started_ || !c.IsActiveAndEnabled()) return;
+        if (late)
+          c.LateUpdate();
+        else
+          c.Update();
+      });
 }
 
 void World::ComponentGone(Component& c) {

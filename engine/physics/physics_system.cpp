@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/core/prefetch.hpp"
 #include "engine/physics/bullet_math.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision_user_data.hpp"
@@ -97,14 +98,29 @@ struct PhysicsSystem::Part {
 
 struct PhysicsSystem::ObjectEntry {
   Object* object;                  // valid while the entry exists: the object's components rebuild it as they leave
+  Transform* transform;            // the object's
   RigidBody* rigidBody = nullptr;  // its own
   RigidBody* carrier = nullptr;    // its own or an ancestor's, when built
   std::vector<Part> parts;
+  bool ownObjects = false;                      // some part has its own collision object, moved with the object
   std::unique_ptr<btCollisionShape> bodyShape;  // when the body is not just one part's shape
   std::unique_ptr<btRigidBody> body;
   Vec3 builtScale{1.f};
   uint64_t syncedChange = 0;
+
+  // What the per-step loops read of it.
+  void PrefetchNear() const {
+    Prefetch(transform);
+    Prefetch(rigidBody);
+    Prefetch(body.get());
+  }
 };
+
+template <class Visit>
+void PhysicsSystem::ForEachEntry(const Visit& visit) {
+  VisitPrefetching(
+      entries_, entries_.size(), [](const ObjectEntry& e) { e.PrefetchNear(); }, visit);
+}
 
 PhysicsSystem::PhysicsSystem(World& world, int threads)
     : world_(world),
@@ -154,48 +170,51 @@ void PhysicsSystem::RunFixedStep() {
 }
 
 void PhysicsSystem::ApplyHeldForces() {
-  for (auto& entry : entries_) {
-    RigidBody* rb = entry->rigidBody;
-    if (rb && rb->IsDynamic() && rb->heldForce_ != Vec3(0.f)) entry->body->applyCentralForce(ToBt(rb->heldForce_));
-  }
+  ForEachEntry([](ObjectEntry& entry) {
+    RigidBody* rb = entry.rigidBody;
+    if (rb && rb->IsDynamic() && rb->heldForce_ != Vec3(0.f)) entry.body->applyCentralForce(ToBt(rb->heldForce_));
+  });
 }
 
 void PhysicsSystem::ReleaseHeldForces() {
   // A force added during this frame's steps (by a trigger message) is held for the next frame.
   int64_t frame = world_.time().frame;
-  for (auto& entry : entries_)
-    if (RigidBody* rb = entry->rigidBody; rb && rb->heldForceFrame_ != frame) rb->heldForce_ = Vec3(0.f);
+  ForEachEntry([frame](ObjectEntry& entry) {
+    if (RigidBody* rb = entry.rigidBody; rb && rb->heldForceFrame_ != frame) rb->heldForce_ = Vec3(0.f);
+  });
 }
 
 void PhysicsSystem::WriteBackBodies() {
-  for (auto& entry : entries_) {
-    if (!entry->rigidBody || !entry->rigidBody->IsDynamic()) continue;
-    const btTransform& pose = entry->body->getWorldTransform();
-    Transform& t = entry->object->transform();
+  ForEachEntry([this](ObjectEntry& entry) {
+    if (!entry.rigidBody || !entry.rigidBody->IsDynamic()) return;
+    const btTransform& pose = entry.body->getWorldTransform();
+    Transform& t = *entry.transform;
     Vec3 position = FromBt(pose.getOrigin());
-    if (entry->rigidBody->freezeRotation()) {
+    if (entry.rigidBody->freezeRotation()) {
       // Its rotation is only ever what code set.
-      if (position == t.position()) continue;
+      if (position == t.position()) return;
       t.SetPosition(position);
     } else {
       Quat rotation = FromBt(pose.getRotation());
-      if (position == t.position() && rotation == t.rotation()) continue;
+      if (position == t.position() && rotation == t.rotation()) return;
       t.SetPositionAndRotation(position, rotation);
     }
-    entry->syncedChange = t.changeCount();
-    MoveOwnObjects(*entry);
-  }
+    entry.syncedChange = t.changeCount();
+    MoveOwnObjects(entry);
+  });
 }
 
 void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
-  for (auto& entry : entries_)
-    if (entry->object->transform().changeCount() != entry->syncedChange) Teleport(*entry, stepFollows);
+  ForEachEntry([&](ObjectEntry& entry) {
+    if (entry.transform->changeCount() != entry.syncedChange) Teleport(entry, stepFollows);
+  });
 }
 
 void PhysicsSystem::Teleport(ObjectEntry& entry, bool stepFollows) {
   Transform& t = entry.object->transform();
-  // Riders are built for the body they ride (it may have been reparented).
-  if (RigidBody::Carrying(*entry.object) != entry.carrier) {
+  // Riders are built for the body they ride (it may have been reparented); an object with a
+  // body of its own carries itself wherever it goes.
+  if (!entry.rigidBody && RigidBody::Carrying(*entry.object) != entry.carrier) {
     Remove(entry);
     Build(entry);
     triggers_->DropUnlinked();
@@ -234,8 +253,7 @@ void PhysicsSystem::Resize(ObjectEntry& entry) {
 }
 
 void PhysicsSystem::MoveOwnObjects(ObjectEntry& entry) {
-  bool any = std::any_of(entry.parts.begin(), entry.parts.end(), [](const Part& p) { return p.object != nullptr; });
-  if (!any) return;
+  if (!entry.ownObjects) return;
   btTransform pose = entry.body ? entry.body->getWorldTransform() : PoseOf(entry.object->transform());
   for (Part& part : entry.parts) {
     if (!part.object) continue;
@@ -266,6 +284,7 @@ void PhysicsSystem::Rebuild(Object& object) {
       entries_.push_back(std::make_unique<ObjectEntry>());
       entry = entries_.back().get();
       entry->object = &object;
+      entry->transform = &object.transform();
       entryByObject_[&object] = entry;
     }
     Build(*entry);
@@ -316,6 +335,8 @@ void PhysicsSystem::Build(ObjectEntry& entry) {
       dynamicsWorld_->addCollisionObject(part.object.get(), kStaticGroup, kStaticMask);
     }
   }
+  entry.ownObjects =
+      std::any_of(entry.parts.begin(), entry.parts.end(), [](const Part& p) { return p.object != nullptr; });
   if (entry.rigidBody) BuildBody(entry);
   entry.syncedChange = t.changeCount();
 }
@@ -403,6 +424,7 @@ void PhysicsSystem::Remove(ObjectEntry& entry) {
     if (part.trigger) triggers_->Unlink(*part.collider);
   }
   entry.parts.clear();
+  entry.ownObjects = false;
   entry.rigidBody = nullptr;
 }
 

@@ -89,6 +89,8 @@ class PhysicsSystem final : public System {
   struct Part;
   struct ObjectEntry;
 
+  template <class Visit>
+  void ForEachEntry(const Visit& visit);
   void RunFixedStep();
   void ApplyHeldForces();
   void ReleaseHeldForces();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/capsule_box_contact.hpp"
 #include "engine/physics/parallel_dispatcher.hpp"
 #include "engine/physics/worker_pool.hpp"
 
@@ -13,6 +14,8 @@ using Island = btSimulationIslandManagerMt::Island;
 
 // Bodies a thread claims at a time in the loops over bodies.
 constexpr int kBodiesPerChunk = 128;
+// How far ahead of a moving body its broadphase box reaches, in its own half-sizes.
+constexpr btScalar kBoundsPrediction = 1;
 
 // Bullet's solver, whose scratch pools can take on the others' room. Each grows its pools to the
 // largest batch it has solved; since any thread may solve the largest batch, every solver is
@@ -58,6 +61,12 @@ bool TouchesKinematic(const Island& island) {
   return false;
 }
 
+// Out of the box the tree's bounds are fattened by a fixed 5 cm, so a body walking at a few
+// metres a second leaves its box every step, and is taken out of the tree, put back and searched
+// against both trees. Stretched ahead of the body by its own half-size, a box lasts a few steps.
+// Stretched further, neighbours' boxes overlap and their pairs cost more than the searches saved.
+void TuneForMovers(btDbvtBroadphase& broadphase) { broadphase.setVelocityPrediction(kBoundsPrediction); }
+
 // Aligned as its base is, and allocated through the base's aligned operator new.
 class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
  public:
@@ -69,6 +78,17 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   }
 
  protected:
+  // Bullet's bounds update, with the bounds worked out on the pool and taken into the
+  // broadphase (which is not thread-safe) here, in the world's order.
+  void updateAabbs() override {
+    // Room for as many objects as the world has room for: this grows when the world's own list does.
+    if (bounds_.size() < size_t(m_collisionObjects.capacity())) bounds_.resize(size_t(m_collisionObjects.capacity()));
+    pool_.ParallelFor(m_collisionObjects.size(), kBodiesPerChunk, [&](int begin, int end, int) {
+      for (int i = begin; i < end; ++i) bounds_[size_t(i)] = BoundsOf(*m_collisionObjects[i]);
+    });
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+      if (bounds_[size_t(i)].due) TakeBounds(*m_collisionObjects[i], bounds_[size_t(i)]);
+  }
   // Each body's own damping and predicted pose, as Bullet's loop does.
   void predictUnconstraintMotion(btScalar timeStep) override {
     ForBodies([&](btRigidBody** bodies, int count) {
@@ -80,16 +100,60 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
     });
   }
 
-  // Bullet's integration, whose sweeps for continuous collision share the broadphase's one
-  // stack: a world where any body asks for them integrates on one thread.
+  // Bullet's integration and predictive contacts, whose sweeps for continuous collision share
+  // the broadphase's one stack: a world where any body asks for them runs these on one thread.
   void integrateTransforms(btScalar timeStep) override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
-        return btDiscreteDynamicsWorldMt::integrateTransforms(timeStep);
+    if (AnyContinuous()) return btDiscreteDynamicsWorldMt::integrateTransforms(timeStep);
     ForBodies([&](btRigidBody** bodies, int count) { integrateTransformsInternal(bodies, count, timeStep); });
   }
 
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (AnyContinuous()) return btDiscreteDynamicsWorldMt::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    ForBodies([&](btRigidBody** bodies, int count) { createPredictiveContactsInternal(bodies, count, timeStep); });
+  }
+
  private:
+  struct Bounds {
+    btVector3 min, max;
+    bool due;
+  };
+
+  // As btCollisionWorld::updateSingleAabb works them out: the shape's bounds widened by the
+  // contact threshold, and for a moving body taken over its predicted pose too.
+  Bounds BoundsOf(const btCollisionObject& object) const {
+    Bounds b;
+    b.due = m_forceUpdateAllAabbs || object.isActive();
+    if (!b.due) return b;
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), b.min, b.max);
+    b.min -= threshold;
+    b.max += threshold;
+    if (getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject()) {
+      btVector3 min, max;
+      object.getCollisionShape()->getAabb(object.getInterpolationWorldTransform(), min, max);
+      b.min.setMin(min - threshold);
+      b.max.setMax(max + threshold);
+    }
+    return b;
+  }
+
+  // As updateSingleAabb takes them in: a body with absurd bounds has gone wrong, and leaves
+  // the simulation rather than swamp the broadphase.
+  void TakeBounds(btCollisionObject& object, const Bounds& b) {
+    if (object.isStaticObject() || (b.max - b.min).length2() < btScalar(1e12))
+      m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), b.min, b.max, m_dispatcher1);
+    else
+      object.setActivationState(DISABLE_SIMULATION);
+  }
+
+  bool AnyContinuous() const {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) return true;
+    return false;
+  }
+
   template <class Loop>
   void ForBodies(const Loop& loop) {
     pool_.ParallelFor(m_nonStaticRigidBodies.size(), kBodiesPerChunk,
@@ -97,6 +161,7 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   }
 
   WorkerPool& pool_;
+  std::vector<Bounds> bounds_;  // by collision object, for the step in progress
 };
 
 }  // namespace
@@ -113,19 +178,26 @@ void IslandSolvers::Dispatch(btAlignedObjectArray<Island*>* islands,
 
 void IslandSolvers::Solve(btAlignedObjectArray<Island*>& islands,
                           const btSimulationIslandManagerMt::SolverParams& params) {
+  // Marked while the others are solved, so that they are not looked through twice.
+  touchesKinematic_.assign(size_t(islands.size()), false);
   pool_.ParallelFor(islands.size(), 1, [&](int begin, int end, int slot) {
-    for (int i = begin; i < end; ++i)
-      if (!TouchesKinematic(*islands[i]))
+    for (int i = begin; i < end; ++i) {
+      if (TouchesKinematic(*islands[i]))
+        touchesKinematic_[size_t(i)] = true;
+      else
         btSimulationIslandManagerMt::solveIsland(solvers_[size_t(slot)], *islands[i], params);
+    }
   });
   for (int i = 0; i < islands.size(); ++i)
-    if (TouchesKinematic(*islands[i])) btSimulationIslandManagerMt::solveIsland(solvers_[0], *islands[i], params);
+    if (touchesKinematic_[size_t(i)]) btSimulationIslandManagerMt::solveIsland(solvers_[0], *islands[i], params);
   if (solvers_.size() > 1) SharingSolver::ShareRoom(solvers_);
 }
 
 std::unique_ptr<btDiscreteDynamicsWorldMt> MakeThreadedWorld(ParallelDispatcher& dispatcher,
-                                                             btBroadphaseInterface& broadphase, IslandSolvers& solvers,
+                                                             btDbvtBroadphase& broadphase, IslandSolvers& solvers,
                                                              btCollisionConfiguration& config) {
+  TuneForMovers(broadphase);
+  RegisterCapsuleBoxContacts(dispatcher);
   return std::make_unique<ThreadedWorld>(dispatcher, broadphase, solvers, config);
 }
 

@@ -40,12 +40,14 @@ class IslandSolvers final : public btConstraintSolverPoolMt {
 
   WorkerPool& pool_;
   std::vector<btConstraintSolver*> solvers_;  // by thread slot, owned by the base
+  std::vector<char> touchesKinematic_;        // by island, for the step in progress (not bits: threads write it)
 };
 
 // The world over `dispatcher`, its islands solved by `solvers` on their pool; every argument
-// outlives it.
+// outlives it. The broadphase is tuned for many bodies on the move (see the definition), and
+// capsule–box pairs are met in closed form.
 std::unique_ptr<btDiscreteDynamicsWorldMt> MakeThreadedWorld(ParallelDispatcher& dispatcher,
-                                                             btBroadphaseInterface& broadphase, IslandSolvers& solvers,
+                                                             btDbvtBroadphase& broadphase, IslandSolvers& solvers,
                                                              btCollisionConfiguration& config);
 
 }  // namespace engine

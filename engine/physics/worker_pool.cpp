@@ -1,6 +1,8 @@
 #include "engine/physics/worker_pool.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace engine {
 
@@ -10,6 +12,16 @@ uint32_t GenerationOf(uint64_t next) { return uint32_t(next >> 32); }
 int ChunkOf(uint64_t next) { return int(uint32_t(next)); }
 // A chunk index past any loop's chunks: a generation starts closed while its loop is set up.
 constexpr uint64_t kClosed = 0x7fffffff;
+constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(500);
+
+// A hint that this thread is spinning, so that the core's other thread gets the cycles.
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 }  // namespace
 
@@ -34,6 +46,7 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
     for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
   }
   uint32_t generation;
+  bool wakeNeeded = true;
   {
     std::lock_guard lock(mutex_);
     // Close the old loop first: a worker still holding its last claim must not see the new
@@ -47,8 +60,9 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
     chunks_.store(chunks, std::memory_order_release);  // seen with it, the closing is seen too
     chunksDone_.store(0, std::memory_order_relaxed);
     next_.store(uint64_t(generation) << 32, std::memory_order_release);
+    if (sleepers_ == 0) wakeNeeded = false;
   }
-  wake_.notify_all();
+  if (wakeNeeded) wake_.notify_all();
   RunChunks(generation, 0);
   // The last chunks may still be running on workers; the body lives on the caller's stack.
   while (chunksDone_.load(std::memory_order_acquire) != chunks) std::this_thread::yield();
@@ -70,14 +84,32 @@ void WorkerPool::RunChunks(uint32_t generation, int slot) {
 void WorkerPool::WorkerLoop(int slot) {
   uint32_t seen = 0;
   for (;;) {
-    {
+    std::optional<uint32_t> opened = SpinForNextLoop(seen);
+    if (!opened) {
       std::unique_lock lock(mutex_);
+      ++sleepers_;
       wake_.wait(lock, [&] { return stopping_ || GenerationOf(next_.load(std::memory_order_relaxed)) != seen; });
+      --sleepers_;
       if (stopping_) return;
-      seen = GenerationOf(next_.load(std::memory_order_relaxed));
+      opened = GenerationOf(next_.load(std::memory_order_relaxed));  // opened under the lock
     }
+    seen = *opened;
     RunChunks(seen, slot);
   }
+}
+
+std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
+  // A step runs its loops a few hundred microseconds apart: a worker that waits that long
+  // awake is there for the next one at once, where waking it would take a system call each.
+  auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+  do {
+    for (int i = 0; i < 64; ++i) {
+      uint64_t next = next_.load(std::memory_order_acquire);
+      if (GenerationOf(next) != seen && uint32_t(next) != kClosed) return GenerationOf(next);
+      CpuRelax();
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  return std::nullopt;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,12 +41,15 @@ class WorkerPool {
   // Runs chunks of the loop of `generation` in `slot` until none are left.
   void RunChunks(uint32_t generation, int slot);
   void WorkerLoop(int slot);
+  // The generation of a loop after `seen` that opened within a short spin, if one did.
+  std::optional<uint32_t> SpinForNextLoop(uint32_t seen) const;
 
   int threads_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;  // under mutex_
+  int sleepers_ = 0;       // workers waiting on wake_, under mutex_
 
   // The current loop, published before its generation is; only a thread holding one of its
   // chunks reads it, and a loop ends only once all its chunks are done.
