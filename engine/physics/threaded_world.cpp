@@ -12,8 +12,12 @@ namespace {
 
 using Island = btSimulationIslandManagerMt::Island;
 
-// Bodies a thread claims at a time in the loops over bodies.
+// Bodies a thread claims at a time in the loops over bodies, and collision objects in the bounds
+// update (a smaller task each). A loop of one chunk runs on the calling thread.
 constexpr int kBodiesPerChunk = 128;
+constexpr int kObjectsPerBoundsChunk = 256;
+// Fewer bodies than this in a step's islands are solved on the calling thread.
+constexpr int kMinParallelIslandBodies = 128;
 // How far ahead of a moving body its broadphase box reaches, in its own half-sizes.
 constexpr btScalar kBoundsPrediction = 1;
 
@@ -83,7 +87,7 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   void updateAabbs() override {
     // Room for as many objects as the world has room for: this grows when the world's own list does.
     if (bounds_.size() < size_t(m_collisionObjects.capacity())) bounds_.resize(size_t(m_collisionObjects.capacity()));
-    pool_.ParallelFor(m_collisionObjects.size(), kBodiesPerChunk, [&](int begin, int end, int) {
+    pool_.ParallelFor(m_collisionObjects.size(), kObjectsPerBoundsChunk, [&](int begin, int end, int) {
       for (int i = begin; i < end; ++i) bounds_[size_t(i)] = BoundsOf(*m_collisionObjects[i]);
     });
     for (int i = 0; i < m_collisionObjects.size(); ++i)
@@ -178,6 +182,22 @@ void IslandSolvers::Dispatch(btAlignedObjectArray<Island*>* islands,
 
 void IslandSolvers::Solve(btAlignedObjectArray<Island*>& islands,
                           const btSimulationIslandManagerMt::SolverParams& params) {
+  int bodies = 0;
+  for (int i = 0; i < islands.size(); ++i) bodies += islands[i]->bodyArray.size();
+  if (bodies < kMinParallelIslandBodies)
+    SolveHere(islands, params);  // waking the workers would cost more than these take
+  else
+    SolveShared(islands, params);
+  if (solvers_.size() > 1) SharingSolver::ShareRoom(solvers_);
+}
+
+void IslandSolvers::SolveHere(btAlignedObjectArray<Island*>& islands,
+                              const btSimulationIslandManagerMt::SolverParams& params) {
+  for (int i = 0; i < islands.size(); ++i) btSimulationIslandManagerMt::solveIsland(solvers_[0], *islands[i], params);
+}
+
+void IslandSolvers::SolveShared(btAlignedObjectArray<Island*>& islands,
+                                const btSimulationIslandManagerMt::SolverParams& params) {
   // Marked while the others are solved, so that they are not looked through twice.
   touchesKinematic_.assign(size_t(islands.size()), false);
   pool_.ParallelFor(islands.size(), 1, [&](int begin, int end, int slot) {
@@ -190,7 +210,6 @@ void IslandSolvers::Solve(btAlignedObjectArray<Island*>& islands,
   });
   for (int i = 0; i < islands.size(); ++i)
     if (touchesKinematic_[size_t(i)]) btSimulationIslandManagerMt::solveIsland(solvers_[0], *islands[i], params);
-  if (solvers_.size() > 1) SharingSolver::ShareRoom(solvers_);
 }
 
 std::unique_ptr<btDiscreteDynamicsWorldMt> MakeThreadedWorld(ParallelDispatcher& dispatcher,

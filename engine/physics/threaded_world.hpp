@@ -37,6 +37,12 @@ class IslandSolvers final : public btConstraintSolverPoolMt {
   IslandSolvers(WorkerPool& pool, std::vector<btConstraintSolver*> solvers);
   void Solve(btAlignedObjectArray<btSimulationIslandManagerMt::Island*>& islands,
              const btSimulationIslandManagerMt::SolverParams& params);
+  // In order, on this thread.
+  void SolveHere(btAlignedObjectArray<btSimulationIslandManagerMt::Island*>& islands,
+                 const btSimulationIslandManagerMt::SolverParams& params);
+  // Shared out over the pool; batches that touch a kinematic body after, in order, on this thread.
+  void SolveShared(btAlignedObjectArray<btSimulationIslandManagerMt::Island*>& islands,
+                   const btSimulationIslandManagerMt::SolverParams& params);
 
   WorkerPool& pool_;
   std::vector<btConstraintSolver*> solvers_;  // by thread slot, owned by the base

@@ -12,7 +12,7 @@ uint32_t GenerationOf(uint64_t next) { return uint32_t(next >> 32); }
 int ChunkOf(uint64_t next) { return int(uint32_t(next)); }
 // A chunk index past any loop's chunks: a generation starts closed while its loop is set up.
 constexpr uint64_t kClosed = 0x7fffffff;
-constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(500);
+constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(200);
 
 // A hint that this thread is spinning, so that the core's other thread gets the cycles.
 void CpuRelax() {
@@ -99,7 +99,7 @@ void WorkerPool::WorkerLoop(int slot) {
 }
 
 std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
-  // A step runs its loops a few hundred microseconds apart: a worker that waits that long
+  // A step runs its loops up to a few hundred microseconds apart: a worker that waits that long
   // awake is there for the next one at once, where waking it would take a system call each.
   auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
   do {
