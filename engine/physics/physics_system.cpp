@@ -34,6 +34,8 @@ constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::St
 // Fixed steps are due a hair early, so that float frame times do not lose a step to rounding.
 constexpr double kStepTolerance = 1e-6;
 constexpr float kMaxRayLength = 1e5f;
+// Bodies pushed at once (a fan's, a conveyor's): the list grows past this only on a busier frame.
+constexpr size_t kTypicalForcedBodies = 32;
 
 btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
@@ -132,6 +134,7 @@ PhysicsSystem::PhysicsSystem(World& world, int threads)
       ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
       triggers_(std::make_unique<TriggerTracker>()),
       dynamicsWorld_(MakeThreadedWorld(*dispatcher_, *broadphase_, *solver_, *collisionConfig_)) {
+  forcedBodies_.reserve(kTypicalForcedBodies);
   dynamicsWorld_->setGravity(ToBt(kGravity));
   // Static objects' bounds are refreshed when they are moved, not every step.
   dynamicsWorld_->setForceUpdateAllAabbs(false);
@@ -170,18 +173,31 @@ void PhysicsSystem::RunFixedStep() {
 }
 
 void PhysicsSystem::ApplyHeldForces() {
-  ForEachEntry([](ObjectEntry& entry) {
-    RigidBody* rb = entry.rigidBody;
-    if (rb && rb->IsDynamic() && rb->heldForce_ != Vec3(0.f)) entry.body->applyCentralForce(ToBt(rb->heldForce_));
-  });
+  for (RigidBody* rb : forcedBodies_)
+    if (rb->IsDynamic() && rb->heldForce_ != Vec3(0.f)) rb->body_->applyCentralForce(ToBt(rb->heldForce_));
+}
+
+void PhysicsSystem::HoldForce(RigidBody& body) {
+  if (body.forceListed_) return;
+  body.forceListed_ = true;
+  forcedBodies_.push_back(&body);
 }
 
 void PhysicsSystem::ReleaseHeldForces() {
   // A force added during this frame's steps (by a trigger message) is held for the next frame.
   int64_t frame = world_.time().frame;
-  ForEachEntry([frame](ObjectEntry& entry) {
-    if (RigidBody* rb = entry.rigidBody; rb && rb->heldForceFrame_ != frame) rb->heldForce_ = Vec3(0.f);
+  std::erase_if(forcedBodies_, [frame](RigidBody* rb) {
+    if (rb->heldForceFrame_ == frame) return false;
+    rb->heldForce_ = Vec3(0.f);
+    rb->forceListed_ = false;
+    return true;
   });
+}
+
+void PhysicsSystem::UnlistHeldForce(RigidBody& body) {
+  if (!body.forceListed_) return;
+  body.forceListed_ = false;
+  std::erase(forcedBodies_, &body);
 }
 
 void PhysicsSystem::WriteBackBodies() {
@@ -366,6 +382,7 @@ void PhysicsSystem::BuildBody(ObjectEntry& entry) {
   entry.body->setLinearVelocity(ToBt(rb.velocity_));
   entry.body->setAngularVelocity(ToBt(rb.angularVelocity_));
   rb.body_ = entry.body.get();
+  if (rb.heldForceFrame_ == world_.time().frame) HoldForce(rb);
   ApplyBodySettings(entry);
 }
 
@@ -410,6 +427,7 @@ void PhysicsSystem::ApplyMass(ObjectEntry& entry) {
 void PhysicsSystem::Remove(ObjectEntry& entry) {
   if (entry.body) {
     RigidBody& rb = *entry.rigidBody;
+    UnlistHeldForce(rb);  // kept by the body for this frame, should it be built again
     rb.velocity_ = FromBt(entry.body->getLinearVelocity());
     rb.angularVelocity_ = FromBt(entry.body->getAngularVelocity());
     rb.body_ = nullptr;

@@ -71,6 +71,8 @@ class PhysicsSystem final : public System {
   void RebuildTree(Object& object);
   // Mass, kinematic flag, gravity, drag or rotation freeze changed.
   void BodySettingsChanged(RigidBody& body);
+  // The body (in this world) holds a force for the coming steps.
+  void HoldForce(RigidBody& body);
   // Reads the poses of objects moved by code into Bullet (done before every step and query).
   // `stepFollows`: a step runs next, and refreshes every body's bounds itself (no body sleeps),
   // so a moved body's are left to it.
@@ -94,6 +96,7 @@ class PhysicsSystem final : public System {
   void RunFixedStep();
   void ApplyHeldForces();
   void ReleaseHeldForces();
+  void UnlistHeldForce(RigidBody& body);
   void WriteBackBodies();
   void Build(ObjectEntry& entry);
   void BuildBody(ObjectEntry& entry);
@@ -120,6 +123,7 @@ class PhysicsSystem final : public System {
   std::vector<std::unique_ptr<ObjectEntry>> entries_;
   std::unordered_map<const Object*, ObjectEntry*> entryByObject_;
   std::unique_ptr<TriggerTracker> triggers_;
+  std::vector<RigidBody*> forcedBodies_;  // holding a force, each in the world
 
   // Declared last so that it goes first: its destructor still reads the bodies and broadphase.
   std::unique_ptr<btDiscreteDynamicsWorld> dynamicsWorld_;

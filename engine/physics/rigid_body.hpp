@@ -52,6 +52,7 @@ class RigidBody final : public Component {
   float angularDrag() const { return angularDrag_; }
   void SetAngularDrag(float drag);
 
+  // A body outside the physics world (disabled, or on an inactive object) takes no force.
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
   // Drops the force held for this frame's steps: a body stopped now stays stopped.
   void ClearForces();
@@ -83,6 +84,7 @@ class RigidBody final : public Component {
   // Force held for the next frame's steps, and the frame that set it.
   Vec3 heldForce_{0.f};
   int64_t heldForceFrame_ = -1;
+  bool forceListed_ = false;  // among the physics system's bodies holding a force
 
   bool active_ = false;          // between OnEnable and OnDisable
   btRigidBody* body_ = nullptr;  // owned by the physics system while the body is in its world

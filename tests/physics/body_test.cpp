@@ -26,6 +26,37 @@ class Pusher : public Component {
   void Update() override { GetComponent<RigidBody>()->AddForce(Vec3(10.f, 0.f, 0.f)); }
 };
 
+// Switches its object's collider off and on again each frame, which rebuilds the body.
+class Rebuilder : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Test.Rebuilder";
+  void Update() override {
+    auto* collider = GetComponent<SphereCollider>();
+    collider->SetEnabled(false);
+    collider->SetEnabled(true);
+  }
+};
+
+// The force a body holds lives through its body being rebuilt in the frame (after the push),
+// goes with a body that leaves the world, and is not taken by a body outside it.
+TEST_F(PhysicsTest, HeldForcesFollowTheirBodiesInAndOutOfTheWorld) {
+  RigidBody& rebuilt = MakeBall("rebuilt", Vec3(0.f), Vec3(0.f));
+  rebuilt.object().AddComponent<Pusher>();
+  rebuilt.object().AddComponent<Rebuilder>();
+  RigidBody& destroyed = MakeBall("destroyed", Vec3(0.f, 0.f, 5.f), Vec3(0.f));
+  destroyed.object().AddComponent<Pusher>();
+  RigidBody& disabled = MakeBall("disabled", Vec3(0.f, 0.f, 10.f), Vec3(0.f));
+  disabled.object().AddComponent<Pusher>();
+  disabled.SetEnabled(false);
+  RunFor(0.5);
+  world.Destroy(destroyed.object());
+  RunFor(0.5);
+  EXPECT_GT(rebuilt.velocity().x, 9.f);
+  disabled.SetEnabled(true);
+  EXPECT_FLOAT_EQ(disabled.transform().position().x, 0.f);
+  EXPECT_FLOAT_EQ(disabled.velocity().x, 0.f);
+}
+
 TEST_F(PhysicsTest, GravityPullsOnlyBodiesThatUseIt) {
   RigidBody& falling = MakeBall("falling", Vec3(0.f), Vec3(0.f));
   falling.SetUseGravity(true);
