@@ -1,6 +1,7 @@
 // The runtime's physics step against Bullet stepping the same world directly, in the same
 // binary, each at 1, 2 and 4 threads (".../threads:N"). Both use the runtime's world: Bullet's
-// multithreaded world, its narrowphase and islands shared out over a pool of threads.
+// multithreaded world, its narrowphase, bounds and islands shared out over a pool of threads,
+// capsule-box contacts in closed form and broadphase boxes stretched ahead of moving bodies.
 //
 // The level scene: 200 bodies, 40 trigger volumes, a floor and walls. BM_RawBulletStep is
 // stepSimulation alone; BM_RawBulletStepAndTriggerTests adds the contact test per trigger that

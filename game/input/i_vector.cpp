@@ -9,14 +9,14 @@ namespace Input {
 namespace {
 
 template <class Source>
-void Append(const engine::Object& object, std::vector<MoveVectorSource>& out) {
-  if (Source* s = object.GetComponent<Source>()) out.push_back({engine::Ref<engine::Component>(s), s});
+void Append(const engine::Object& object, MoveVectorSources& out) {
+  if (Source* s = object.GetComponent<Source>()) out.items[out.count++] = {engine::Ref<engine::Component>(s), s};
 }
 
 }  // namespace
 
-std::vector<MoveVectorSource> CollectMoveVectors(const engine::Object& object) {
-  std::vector<MoveVectorSource> sources;
+MoveVectorSources CollectMoveVectors(const engine::Object& object) {
+  MoveVectorSources sources;
   Append<AxisToVector>(object, sources);
   Append<TouchToVector>(object, sources);
   return sources;

@@ -1,7 +1,8 @@
 #pragma once
 // The move vector: what steering components read from their input sources each frame.
+#include <array>
+#include <cstddef>
 #include <span>
-#include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
@@ -31,9 +32,16 @@ struct MoveVectorSource {
   engine::Vec2 Read() const { return component ? source->Vector() : engine::Vec2(0.f); }
 };
 
-// The object's AxisToVector, then its TouchToVector: the order in which they are asked.
-// A missing one is left out.
-std::vector<MoveVectorSource> CollectMoveVectors(const engine::Object& object);
+// The object's AxisToVector, then its TouchToVector: the order in which they are asked. A
+// missing one is left out. Held in place, so a steering component's update reads them without
+// a trip to another block of memory.
+struct MoveVectorSources {
+  std::array<MoveVectorSource, 2> items;
+  size_t count = 0;
+
+  operator std::span<const MoveVectorSource>() const { return {items.data(), count}; }
+};
+MoveVectorSources CollectMoveVectors(const engine::Object& object);
 
 // The first source's vector that is not exactly (0, 0), or (0, 0).
 engine::Vec2 SelectMoveVector(std::span<const MoveVectorSource> sources);

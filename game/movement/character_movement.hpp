@@ -1,6 +1,5 @@
 #pragma once
 #include <string_view>
-#include <vector>
 
 #include "engine/core/ref.hpp"
 #include "game/input/i_vector.hpp"
@@ -34,7 +33,7 @@ class CharacterMovement final : public MonoCache {
  private:
   const float _moveSpeed = 6.8f;  // world units per second
   TurnRate _rotateSpeed{25.f};    // radians per second
-  std::vector<Input::MoveVectorSource> _moveVectors;
+  Input::MoveVectorSources _moveVectors;
   engine::Ref<engine::RigidBody> rb;
   engine::Ref<engine::Animator> ani;
   bool _isMoving = false;

@@ -1,6 +1,5 @@
 #pragma once
 #include <string_view>
-#include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
@@ -73,7 +72,7 @@ class DollController final : public engine::Component {
   void ReportBothDown();
 
   engine::Ref<engine::Animator> ani;
-  std::vector<Input::MoveVectorSource> _moveVectors;
+  Input::MoveVectorSources _moveVectors;
   bool leftShoot = false;
   bool rightShoot = false;
   // Left out where no level listens (a test scene): the doll still kicks, and reports nothing.

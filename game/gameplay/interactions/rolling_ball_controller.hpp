@@ -1,6 +1,5 @@
 #pragma once
 #include <string_view>
-#include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
@@ -28,7 +27,7 @@ class RollingBallController final : public engine::Component {
   void OnDisable() override;
 
  private:
-  std::vector<Input::MoveVectorSource> _moveVectors;
+  Input::MoveVectorSources _moveVectors;
   const float _moveSpeed = 200.f;  // push force per unit of input
   engine::Ref<engine::RigidBody> rb;
 };

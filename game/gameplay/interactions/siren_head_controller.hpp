@@ -44,7 +44,7 @@ class SirenHeadController final : public engine::Component {
   void FindOwnParts();
   void KillSoldier();
 
-  std::vector<Input::MoveVectorSource> _moveVectors;
+  Input::MoveVectorSources _moveVectors;
   engine::Ref<engine::Animator> ani;
   const float _moveSpeed = 6.8f;    // world units per second
   const float _rotateSpeed = 25.f;  // radians per second
