@@ -26,9 +26,22 @@ FrameTimeReadout::~FrameTimeReadout() {
   if (log_ != nullptr) std::fclose(log_);
 }
 
-void FrameTimeReadout::Record(std::chrono::duration<float> work, const std::string& scene) {
+void FrameTimeReadout::Mark(Phase phase) { marks_[static_cast<int>(phase)] = Clock::now(); }
+
+void FrameTimeReadout::Record(const std::string& scene) {
+  // A phase left out this frame (no step while paused) ends where the one before it did.
+  Clock::time_point end = start_;
+  std::array<float, kPhaseCount> ms{};
+  for (int i = 0; i < kPhaseCount; ++i) {
+    const Clock::time_point mark = std::max(marks_[i], end);
+    ms[i] = std::chrono::duration<float, std::milli>(mark - end).count();
+    end = mark;
+  }
+  const std::chrono::duration<float> work = end - start_;
   workSeconds_ = Smoothed(workSeconds_, work.count());
-  if (log_ != nullptr) std::fprintf(log_, "%s %.3f\n", scene.c_str(), work.count() * 1000.f);
+  if (log_ != nullptr)
+    std::fprintf(log_, "%s %.3f %.3f %.3f %.3f %.3f %.3f\n", scene.c_str(), work.count() * 1000.f, ms[0], ms[1], ms[2],
+                 ms[3], ms[4]);
 }
 
 void FrameTimeReadout::AppendTo(engine::gl::FrameDesc& frame, const engine::gl::Renderer& renderer, int widthPx,

@@ -4,7 +4,9 @@
 // the frame rate, in a dark box at the top left over everything else on screen.
 //
 // Given a log file (--frame-times), every frame's time also goes there, one line a frame,
-// "<scene name> <milliseconds>", to measure a level's frames by.
+// "<scene name> <milliseconds> <events> <update> <build> <draw> <show>": the total, then the
+// milliseconds of each of its phases in order, to find where a slow frame spent its time.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -17,6 +19,17 @@ namespace app {
 
 class FrameTimeReadout {
  public:
+  // A frame's phases, in the order it goes through them.
+  enum class Phase {
+    Events,  // the window's events handled
+    Update,  // the world stepped
+    Build,   // the frame described for the renderer
+    Draw,    // its GL commands given
+    Show,    // its picture shown (the buffers swapped)
+  };
+  static constexpr int kPhaseCount = static_cast<int>(Phase::Show) + 1;
+  using Clock = std::chrono::steady_clock;
+
   // Throws std::runtime_error naming the file when `logFile` cannot be written.
   explicit FrameTimeReadout(const std::optional<std::string>& logFile = std::nullopt);
   ~FrameTimeReadout();
@@ -26,8 +39,12 @@ class FrameTimeReadout {
   void Toggle() { shown_ = !shown_; }
   bool shown() const { return shown_; }
 
-  // A frame of `scene` took `work` from its start until its picture was shown.
-  void Record(std::chrono::duration<float> work, const std::string& scene);
+  // The frame being made started at `start`; its phases are timed from there.
+  void Start(Clock::time_point start) { start_ = start; }
+  // The frame being made finished `phase` now. A phase not marked this frame takes no time.
+  void Mark(Phase phase);
+  // The frame of `scene` is shown: its time is the last mark's since its start.
+  void Record(const std::string& scene);
   // Call once per drawn frame, after the rest of its UI: counts the time since the last call
   // (the frame rate) and, while shown, adds the readout. The frame refers to its text until
   // the next call.
@@ -40,6 +57,8 @@ class FrameTimeReadout {
   float workSeconds_ = 0.f;   // making one, smoothed
   char text_[48] = {};
   std::FILE* log_ = nullptr;
+  Clock::time_point start_{};
+  std::array<Clock::time_point, kPhaseCount> marks_{};
 };
 
 }  // namespace app

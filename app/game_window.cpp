@@ -1,5 +1,7 @@
 #include "app/game_window.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -24,6 +26,20 @@ constexpr float kMaxDelta = 0.1f;
 constexpr float kMinDelta = 0.001f;
 // Without vsync, frames are paced to this rate rather than spinning the processor.
 constexpr std::chrono::duration<double> kPacedFrame{1.0 / 60.0};
+using Phase = FrameTimeReadout::Phase;
+
+// The GL driver (software GL above all) frees and takes again much of its working memory every
+// frame. Handed back to the system each time (the heap's top trimmed, large blocks unmapped), it
+// comes back as page faults, now and then as many as a whole frame's drawing costs; kept, the
+// next frame reuses it.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  constexpr int kLargestHeapBlock = 32 << 20;  // the most glibc takes: larger blocks are mapped alone
+  constexpr int kKeptFreeTop = 512 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeTop);
+#endif
+}
 
 engine::InputSystem& InputOf(Session& session) {
   auto* input = session.world().FindSystem<engine::InputSystem>();
@@ -56,6 +72,7 @@ void RecordLevelItem(engine::World& world, PauseMenu::Item item) {
 GameWindow::GameWindow(Session& session, bool demo)
     : session_(session), frameTime_(session.options().frameTimes), input_(InputOf(session)), demo_(demo) {
   WindowInput::SetSdlHints();
+  KeepFreedMemory();
   const Options& o = session.options();
   const bool opened = o.sizeGiven ? context_.OpenWindow(o.width, o.height) : context_.OpenWindow();
   if (!opened) throw std::runtime_error(context_.error());
@@ -74,18 +91,30 @@ void GameWindow::WarmUp() {
   // The scene as it loaded, shown before the first frame steps it.
   Draw();
   Show();
+  // The window's first events (mapped, exposed, focused, the devices found) take the system a
+  // while to deliver: they are fetched now and wait in the queue for the first frame.
+  SDL_PumpEvents();
 }
 
 bool GameWindow::Frame() {
   const float dt = NextDelta();
+  frameTime_.Start(frameStart_);
   HandleEvents();
   if (quit_) return false;
   FollowWindowSize();
-  if (!menu_.isOpen()) session_.RunFrame(dt);
+  frameTime_.Mark(Phase::Events);
+  if (!menu_.isOpen()) {
+    // Each write of progress on its own is a durable commit, a wait on the disk: a frame's
+    // writes (a capture's coins, all at once) go as one, when the frame's step ends.
+    engine::SettingsStore::Transaction frameWrites(session_.settings());
+    session_.RunFrame(dt);
+  }
+  frameTime_.Mark(Phase::Update);
   Draw();
   if (session_.TakeScreenshotDue(session_.RunOver())) SaveScreenshot(*renderer_, *session_.options().screenshot);
   Show();
-  frameTime_.Record(std::chrono::steady_clock::now() - frameStart_, session_.world().sceneName());
+  frameTime_.Mark(Phase::Show);
+  frameTime_.Record(session_.world().sceneName());
   if (!vsync_) std::this_thread::sleep_until(frameStart_ + kPacedFrame);
   return true;
 }
@@ -238,10 +267,12 @@ void GameWindow::Draw() {
   builder_.Build(world, width, height);
   if (menu_.isOpen()) menu_.AppendTo(builder_.frame(), screen, width, height);
   frameTime_.AppendTo(builder_.frame(), *renderer_, width, height);
+  frameTime_.Mark(Phase::Build);
   drawnToWindow_ = DrawsToWindow({width, height});
   const bool drawn = drawnToWindow_ ? renderer_->DrawToWindow(builder_.frame(), width, height)
                                     : renderer_->Draw(builder_.frame(), width, height);
   if (!drawn) throw std::runtime_error(renderer_->error());
+  frameTime_.Mark(Phase::Draw);
 }
 
 bool GameWindow::DrawsToWindow(FrameSize size) const {

@@ -129,6 +129,31 @@ TEST_F(RendererTest, NearerMeshesHideFartherOnes) {
   EXPECT_TRUE(ColourAt(Project(frame, {1.2f, 0.f, 8.f}), kGreen));
 }
 
+// Closed meshes draw only their faces turned towards the camera: whatever is inside one stays
+// hidden behind its near side, mirrored or not, and a flattened one still shows.
+TEST_F(RendererTest, ClosedMeshesHideWhatIsInsideThem) {
+  struct Case {
+    MeshKind kind;
+    glm::vec3 scale;
+  };
+  const Case cases[] = {{MeshKind::Box, glm::vec3{3.f}},         {MeshKind::Sphere, glm::vec3{3.f}},
+                        {MeshKind::Capsule, glm::vec3{3.f}},     {MeshKind::Cylinder, glm::vec3{3.f}},
+                        {MeshKind::Box, {-3.f, 3.f, 3.f}},       {MeshKind::Sphere, {3.f, 3.f, -3.f}},
+                        {MeshKind::Capsule, {-3.f, -3.f, -3.f}}, {MeshKind::Cylinder, {3.f, -3.f, 3.f}}};
+  for (const Case& c : cases) {
+    FrameDesc frame = Looking({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
+    frame.meshes.push_back({c.kind, glm::scale(glm::translate(glm::mat4{1.f}, {0.f, 0.f, 8.f}), c.scale), kRed});
+    frame.meshes.push_back(Box({0.f, 0.f, 8.f}, kGreen, 0.5f));
+    Render(frame);
+    EXPECT_TRUE(ColourAt(Project(frame, {0.f, 0.f, 8.f}), kRed))
+        << "kind " << static_cast<int>(c.kind) << ", scale " << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+  }
+  FrameDesc frame = Looking({0.f, 5.f, 0.f}, {0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
+  frame.meshes.push_back({MeshKind::Box, glm::scale(glm::mat4{1.f}, {2.f, 0.f, 2.f}), kRed});
+  Render(frame);
+  EXPECT_TRUE(ColourAt(Project(frame, {0.f, 0.f, 0.f}), kRed)) << "a box of height 0";
+}
+
 TEST_F(RendererTest, FacesTurnedFromTheSunKeepOnlyTheAmbientShare) {
   struct Case {
     glm::vec3 lightDir;
@@ -154,18 +179,22 @@ TEST_F(RendererTest, FacesTurnedFromTheSunKeepOnlyTheAmbientShare) {
 }
 
 TEST_F(RendererTest, MeshesShadowTheFloorOnTheFarSideFromTheSun) {
-  FrameDesc frame = Looking({0.f, 12.f, 0.f}, {0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
-  frame.ambient = 0.4f;
-  frame.lightDir = {1.f, -1.f, 0.f};  // shadows fall towards +X
-  MeshDraw floor{MeshKind::Plane, glm::mat4{1.f}, {1.f, 1.f, 1.f, 1.f}};
-  floor.castsShadow = false;
-  frame.meshes.push_back(floor);
-  frame.meshes.push_back(Box({0.f, 2.f, 0.f}, kRed));
-  Render(frame);
-  const glm::vec4 shadowed = Pixel(Project(frame, {2.f, 0.f, 0.f}));
-  const glm::vec4 sunlit = Pixel(Project(frame, {-2.f, 0.f, 0.f}));
-  EXPECT_LT(shadowed.r, 0.5f);
-  EXPECT_GT(sunlit.r, 0.6f);
+  const glm::mat4 casters[] = {glm::translate(glm::mat4{1.f}, {0.f, 2.f, 0.f}),
+                               glm::scale(glm::translate(glm::mat4{1.f}, {0.f, 2.f, 0.f}), {-1.f, 1.f, 1.f})};
+  for (const glm::mat4& caster : casters) {
+    FrameDesc frame = Looking({0.f, 12.f, 0.f}, {0.f, 0.f, 0.f}, {0.f, 0.f, 1.f});
+    frame.ambient = 0.4f;
+    frame.lightDir = {1.f, -1.f, 0.f};  // shadows fall towards +X
+    MeshDraw floor{MeshKind::Plane, glm::mat4{1.f}, {1.f, 1.f, 1.f, 1.f}};
+    floor.castsShadow = false;
+    frame.meshes.push_back(floor);
+    frame.meshes.push_back({MeshKind::Box, caster, kRed});
+    Render(frame);
+    const glm::vec4 shadowed = Pixel(Project(frame, {2.f, 0.f, 0.f}));
+    const glm::vec4 sunlit = Pixel(Project(frame, {-2.f, 0.f, 0.f}));
+    EXPECT_LT(shadowed.r, 0.5f) << "mirrored: " << (caster[0].x < 0.f);
+    EXPECT_GT(sunlit.r, 0.6f) << "mirrored: " << (caster[0].x < 0.f);
+  }
 }
 
 TEST_F(RendererTest, SeeThroughMeshesBlendOverWhatIsBehind) {

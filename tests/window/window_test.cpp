@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "run_command.hpp"
@@ -117,8 +119,8 @@ TEST_F(WindowTest, APlayedLevelsSoundsReachTheAudioDevice) {
   EXPECT_GT(firstLoud / 2, kRate) << "a sound before the first capture";
 }
 
-// --frame-times writes one line a frame, the scene's name and its milliseconds; a file that
-// cannot be written is one line naming it.
+// --frame-times writes one line a frame, the scene's name, its milliseconds and those of its
+// five phases, which add up to it; a file that cannot be written is one line naming it.
 TEST_F(WindowTest, FrameTimesAreWrittenOneLineAFrame) {
   TempFolder dir("frametimes");
   const std::string run = "SDL_AUDIODRIVER=dummy " + kXvfb + Haunt() + " --scene " + SourceDir() +
@@ -127,10 +129,17 @@ TEST_F(WindowTest, FrameTimesAreWrittenOneLineAFrame) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::ifstream in(dir / "frames.txt");
   int lines = 0;
-  std::string scene;
-  for (double ms = 0; in >> scene >> ms; ++lines) {
+  for (std::string line; std::getline(in, line); ++lines) {
+    std::istringstream fields(line);
+    std::string scene;
+    double ms = 0, phase = 0, phases = 0;
+    fields >> scene >> ms;
+    int phaseCount = 0;
+    for (; fields >> phase; ++phaseCount) phases += phase;
     EXPECT_EQ(scene, "Sandbox");
     EXPECT_GT(ms, 0.0);
+    EXPECT_EQ(phaseCount, 5) << line;
+    EXPECT_NEAR(phases, ms, 0.01) << line;
   }
   EXPECT_EQ(lines, 30);
 

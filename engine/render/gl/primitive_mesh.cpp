@@ -18,14 +18,15 @@ void AddQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 right, glm::vec3 up, gl
   mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
-// Joins consecutive rings of `columns + 1` vertices each (the seam is duplicated for its uv).
+// Joins consecutive rings of `columns + 1` vertices each (the seam is duplicated for its uv),
+// each ring below the one before it and its columns going round from +X towards +Z.
 void StitchRings(MeshData& mesh, uint32_t first, int rings, int columns) {
   const auto stride = static_cast<uint32_t>(columns + 1);
   for (int ring = 0; ring + 1 < rings; ++ring) {
     for (int column = 0; column < columns; ++column) {
       const uint32_t a = first + static_cast<uint32_t>(ring) * stride + static_cast<uint32_t>(column);
       const uint32_t b = a + stride;
-      mesh.indices.insert(mesh.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+      mesh.indices.insert(mesh.indices.end(), {a, a + 1, b, a + 1, b + 1, b});
     }
   }
 }
@@ -78,7 +79,11 @@ void AddDisc(MeshData& mesh, float y, float normalY) {
     mesh.vertices.push_back({{dir.x * 0.5f, y, dir.y * 0.5f}, {0.f, normalY, 0.f}, dir * 0.5f + 0.5f});
   }
   for (uint32_t column = 0; column < kRoundSegments; ++column) {
-    mesh.indices.insert(mesh.indices.end(), {centre, centre + 1 + column, centre + 2 + column});
+    const uint32_t from = centre + 1 + column, to = from + 1;
+    if (normalY > 0.f)
+      mesh.indices.insert(mesh.indices.end(), {centre, to, from});
+    else
+      mesh.indices.insert(mesh.indices.end(), {centre, from, to});
   }
 }
 
@@ -123,6 +128,8 @@ MeshData BuildPrimitive(MeshKind kind) {
   }
   return {};
 }
+
+bool IsClosed(MeshKind kind) { return kind != MeshKind::Plane && kind != MeshKind::Quad; }
 
 glm::vec3 PrimitiveHalfExtents(MeshKind kind) {
   switch (kind) {

@@ -19,7 +19,12 @@ struct MeshData {
   std::vector<uint32_t> indices;  // triangles
 };
 
+// Every triangle is wound counter-clockwise seen from the side its vertex normals face.
 MeshData BuildPrimitive(MeshKind kind);
+
+// Whether the primitive encloses a volume (Box, Sphere, Capsule, Cylinder): then from any
+// viewpoint outside it only the faces turned towards the viewer can show.
+bool IsClosed(MeshKind kind);
 
 // Half the primitive's size along each model axis, for fitting the shadow map around casters.
 glm::vec3 PrimitiveHalfExtents(MeshKind kind);

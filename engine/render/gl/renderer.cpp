@@ -13,6 +13,7 @@
 #include "engine/render/gl/character_body.hpp"
 #include "engine/render/gl/font_atlas.hpp"
 #include "engine/render/gl/gpu_mesh.hpp"
+#include "engine/render/gl/primitive_mesh.hpp"
 #include "engine/render/gl/render_target.hpp"
 #include "engine/render/gl/shader_program.hpp"
 #include "engine/render/gl/shader_sources.hpp"
@@ -87,6 +88,27 @@ glm::vec3 SunDirection(glm::vec3 lightDir) {
 }
 
 bool Opaque(const Solid& solid) { return solid.color.a >= 1.f; }
+
+// Whether a pass's view and projection mirror what they show (the light's does: its
+// projection turns depth round), which turns every winding on screen over.
+bool Mirrors(const glm::mat4& viewProjection) { return glm::determinant(viewProjection) < 0.f; }
+
+// A closed solid draws only its faces turned towards the pass's eye: software GL sets up and
+// bins every triangle it is given, and a closed mesh's far side is always hidden behind its near
+// one. Outward faces show clockwise on screen under a transform that mirrors nothing; a
+// flattened solid (a scale of 0) has no inside, and keeps both faces.
+void CullHiddenFaces(const Solid& solid, bool passMirrors) {
+  const glm::mat3 m{solid.model};
+  const float det = glm::determinant(m);
+  const float scale = glm::length(m[0]) * glm::length(m[1]) * glm::length(m[2]);
+  constexpr float kFlat = 1e-4f;
+  if (!IsClosed(solid.mesh) || !(std::abs(det) > kFlat * scale)) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  glEnable(GL_CULL_FACE);
+  glFrontFace((det < 0.f) != passMirrors ? GL_CCW : GL_CW);
+}
 
 // Ordinary alpha blending of colour; the frame's own alpha stays opaque, so screenshots are.
 void EnableBlending() {
@@ -188,7 +210,8 @@ struct Renderer::Resources {
     AddGlyphs(fontTexture, glm::mat4{1.f}, text.color);
   }
 
-  void DrawSolid(const Solid& solid) {
+  void DrawSolid(const Solid& solid, bool passMirrors) {
+    CullHiddenFaces(solid, passMirrors);
     glUniformMatrix4fv(litUniform.model, 1, GL_FALSE, glm::value_ptr(solid.model));
     const glm::mat3 normalMatrix = NormalMatrix(solid.model);
     glUniformMatrix3fv(litUniform.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
@@ -304,8 +327,10 @@ void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjectio
     glPolygonOffset(2.f, 4.f);
     r.depth.Use();
     glUniformMatrix4fv(r.depthLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    const bool lightMirrors = Mirrors(lightViewProjection);
     for (const Solid& solid : r.solids) {
       if (!solid.castsShadow) continue;
+      CullHiddenFaces(solid, lightMirrors);
       glUniformMatrix4fv(r.depthModel, 1, GL_FALSE, glm::value_ptr(solid.model));
       r.meshes[static_cast<int>(solid.mesh)].Draw();
     }
@@ -338,21 +363,23 @@ void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjectio
   const auto firstSeeThrough = std::partition(r.solids.begin(), r.solids.end(), Opaque);
   std::sort(r.solids.begin(), firstSeeThrough,
             [&distance](const Solid& a, const Solid& b) { return distance(a) < distance(b); });
-  for (auto solid = r.solids.begin(); solid != firstSeeThrough; ++solid) r.DrawSolid(*solid);
+  const bool mirrors = Mirrors(viewProjection);
+  for (auto solid = r.solids.begin(); solid != firstSeeThrough; ++solid) r.DrawSolid(*solid, mirrors);
 
   // See-through solids after the opaque ones, farthest first. Each lays down its depth before
-  // its colour so only its nearest surface blends (both faces are drawn, as everywhere).
+  // its colour so only its nearest surface blends (an open one shows both its faces).
   std::sort(firstSeeThrough, r.solids.end(),
             [&distance](const Solid& a, const Solid& b) { return distance(a) > distance(b); });
   EnableBlending();
   glDepthFunc(GL_LEQUAL);
   for (auto solid = firstSeeThrough; solid != r.solids.end(); ++solid) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    r.DrawSolid(*solid);
+    r.DrawSolid(*solid, mirrors);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    r.DrawSolid(*solid);
+    r.DrawSolid(*solid, mirrors);
   }
   glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
 }
 
 void Renderer::DrawSprites3D(const FrameDesc& frame, const glm::mat4& viewProjection) {
