@@ -7,16 +7,16 @@ namespace engine {
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
 
-// Calls visit(*items[i]) for i in [0, count). The item kAhead places on is asked for, and
-// prefetchNear(*items[i]) is called halfway there, once the item has had time to arrive, to ask
-// for what visiting it will touch beyond the item itself.
-template <class Items, class Near, class Visit>
-void VisitPrefetching(const Items& items, size_t count, const Near& prefetchNear, const Visit& visit) {
+// Calls visit(i) for i in [0, count). farAhead(j) is called for the item kAhead places on, to
+// ask for its memory, and nearAhead(j) halfway there, once that has had time to arrive, to ask
+// for what visiting the item will touch beyond it.
+template <class Far, class Near, class Visit>
+void VisitPrefetching(size_t count, const Far& farAhead, const Near& nearAhead, const Visit& visit) {
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) Prefetch(&*items[i + kAhead]);
-    if (i + kAhead / 2 < count) prefetchNear(*items[i + kAhead / 2]);
-    visit(*items[i]);
+    if (i + kAhead < count) farAhead(i + kAhead);
+    if (i + kAhead / 2 < count) nearAhead(i + kAhead / 2);
+    visit(i);
   }
 }
 

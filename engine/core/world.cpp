@@ -172,8 +172,9 @@ void World::RunUpdates(bool late) {
   const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
   size_t count = list.size();  // components made during this pass start next frame
   VisitPrefetching(
-      list, count, [](const Component& c) { Prefetch(c.object_); },
-      [late](Component& c) {
+      count, [&](size_t i) { Prefetch(list[i]); }, [&](size_t i) { Prefetch(list[i]->object_); },
+      [&](size_t i) {
+        Component& c = *list[i];
         if (!c.started_ || !c.IsActiveAndEnabled()) return;
         if (late)
           c.LateUpdate();

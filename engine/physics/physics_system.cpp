@@ -121,7 +121,8 @@ struct PhysicsSystem::ObjectEntry {
 template <class Visit>
 void PhysicsSystem::ForEachEntry(const Visit& visit) {
   VisitPrefetching(
-      entries_, entries_.size(), [](const ObjectEntry& e) { e.PrefetchNear(); }, visit);
+      entries_.size(), [&](size_t i) { Prefetch(entries_[i].get()); }, [&](size_t i) { entries_[i]->PrefetchNear(); },
+      [&](size_t i) { visit(*entries_[i]); });
 }
 
 PhysicsSystem::PhysicsSystem(World& world, int threads)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/prefetch.hpp"
 #include "engine/physics/capsule_box_contact.hpp"
 #include "engine/physics/parallel_dispatcher.hpp"
 #include "engine/physics/worker_pool.hpp"
@@ -90,8 +91,13 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
     pool_.ParallelFor(m_collisionObjects.size(), kObjectsPerBoundsChunk, [&](int begin, int end, int) {
       for (int i = begin; i < end; ++i) bounds_[size_t(i)] = BoundsOf(*m_collisionObjects[i]);
     });
-    for (int i = 0; i < m_collisionObjects.size(); ++i)
-      if (bounds_[size_t(i)].due) TakeBounds(*m_collisionObjects[i], bounds_[size_t(i)]);
+    // The proxies and their tree leaves lie all over the heap: asked for ahead of their turn.
+    VisitPrefetching(
+        size_t(m_collisionObjects.size()), [&](size_t i) { Prefetch(bounds_[i].proxy); },
+        [&](size_t i) {
+          if (bounds_[i].take != Take::Nothing) Prefetch(static_cast<const btDbvtProxy*>(bounds_[i].proxy)->leaf);
+        },
+        [&](size_t i) { TakeBounds(*m_collisionObjects[int(i)], bounds_[i]); });
   }
   // Each body's own damping and predicted pose, as Bullet's loop does.
   void predictUnconstraintMotion(btScalar timeStep) override {
@@ -118,17 +124,22 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   }
 
  private:
+  // What the broadphase is to do with an object's bounds this step.
+  enum class Take : char { Nothing, Bounds, LeaveSimulation };
   struct Bounds {
     btVector3 min, max;
-    bool due;
+    btBroadphaseProxy* proxy;
+    Take take;
   };
 
   // As btCollisionWorld::updateSingleAabb works them out: the shape's bounds widened by the
-  // contact threshold, and for a moving body taken over its predicted pose too.
-  Bounds BoundsOf(const btCollisionObject& object) const {
+  // contact threshold, and for a moving body taken over its predicted pose too. A body with
+  // absurd bounds has gone wrong, and leaves the simulation rather than swamp the broadphase.
+  Bounds BoundsOf(btCollisionObject& object) const {
     Bounds b;
-    b.due = m_forceUpdateAllAabbs || object.isActive();
-    if (!b.due) return b;
+    b.proxy = object.getBroadphaseHandle();
+    b.take = m_forceUpdateAllAabbs || object.isActive() ? Take::Bounds : Take::Nothing;
+    if (b.take == Take::Nothing) return b;
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     object.getCollisionShape()->getAabb(object.getWorldTransform(), b.min, b.max);
     b.min -= threshold;
@@ -140,15 +151,14 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
       b.min.setMin(min - threshold);
       b.max.setMax(max + threshold);
     }
+    if (!object.isStaticObject() && !((b.max - b.min).length2() < btScalar(1e12))) b.take = Take::LeaveSimulation;
     return b;
   }
 
-  // As updateSingleAabb takes them in: a body with absurd bounds has gone wrong, and leaves
-  // the simulation rather than swamp the broadphase.
   void TakeBounds(btCollisionObject& object, const Bounds& b) {
-    if (object.isStaticObject() || (b.max - b.min).length2() < btScalar(1e12))
-      m_broadphasePairCache->setAabb(object.getBroadphaseHandle(), b.min, b.max, m_dispatcher1);
-    else
+    if (b.take == Take::Bounds)
+      m_broadphasePairCache->setAabb(b.proxy, b.min, b.max, m_dispatcher1);
+    else if (b.take == Take::LeaveSimulation)
       object.setActivationState(DISABLE_SIMULATION);
   }
 
