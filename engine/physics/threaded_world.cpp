@@ -99,6 +99,7 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
         },
         [&](size_t i) { TakeBounds(*m_collisionObjects[int(i)], bounds_[i]); });
   }
+
   // Each body's own damping and predicted pose, as Bullet's loop does.
   void predictUnconstraintMotion(btScalar timeStep) override {
     ForBodies([&](btRigidBody** bodies, int count) {
