@@ -75,13 +75,13 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
   switch (mode) {
     case ForceMode::Force:
     case ForceMode::Acceleration: {
-      if (!body_) break;
       // A force held over from a frame that ran no physics step gives way to this frame's.
       int64_t frame = world().time().frame;
       if (heldForceFrame_ != frame) heldForce_ = Vec3(0.f);
       heldForceFrame_ = frame;
       heldForce_ += mode == ForceMode::Force ? force : force * mass_;
-      if (!forceListed_) world().FindSystem<PhysicsSystem>()->HoldForce(*this);
+      // Outside the physics world it is held here, and listed if the body enters this frame.
+      if (body_ && !forceListed_) world().FindSystem<PhysicsSystem>()->HoldForce(*this);
       break;
     }
     case ForceMode::Impulse:

@@ -52,7 +52,8 @@ class RigidBody final : public Component {
   float angularDrag() const { return angularDrag_; }
   void SetAngularDrag(float drag);
 
-  // A body outside the physics world (disabled, or on an inactive object) takes no force.
+  // A force is held for the frame's steps; a body outside the physics world (disabled, or on an
+  // inactive object) takes it only if it enters the world in the same frame.
   void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
   // Drops the force held for this frame's steps: a body stopped now stays stopped.
   void ClearForces();

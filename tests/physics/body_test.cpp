@@ -38,7 +38,7 @@ class Rebuilder : public Component {
 };
 
 // The force a body holds lives through its body being rebuilt in the frame (after the push),
-// goes with a body that leaves the world, and is not taken by a body outside it.
+// goes with a body that leaves the world, and is not taken by a body outside it until it enters.
 TEST_F(PhysicsTest, HeldForcesFollowTheirBodiesInAndOutOfTheWorld) {
   RigidBody& rebuilt = MakeBall("rebuilt", Vec3(0.f), Vec3(0.f));
   rebuilt.object().AddComponent<Pusher>();
