@@ -228,7 +228,7 @@ void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
 }
 
 void PhysicsSystem::Teleport(ObjectEntry& entry, bool stepFollows) {
-  Transform& t = entry.object->transform();
+  Transform& t = *entry.transform;
   // Riders are built for the body they ride (it may have been reparented); an object with a
   // body of its own carries itself wherever it goes.
   if (!entry.rigidBody && RigidBody::Carrying(*entry.object) != entry.carrier) {
@@ -256,7 +256,7 @@ void PhysicsSystem::Teleport(ObjectEntry& entry, bool stepFollows) {
 void PhysicsSystem::Resize(ObjectEntry& entry) {
   // In place, with every object left in the world: a body keeps its velocity and its
   // contacts, and the broadphase its pairs (the move that follows refreshes the bounds).
-  entry.builtScale = entry.object->transform().lossyScale();
+  entry.builtScale = entry.transform->lossyScale();
   btCompoundShape* compound =
       entry.bodyShape && entry.bodyShape->isCompound() ? static_cast<btCompoundShape*>(entry.bodyShape.get()) : nullptr;
   int child = 0;
@@ -271,7 +271,7 @@ void PhysicsSystem::Resize(ObjectEntry& entry) {
 
 void PhysicsSystem::MoveOwnObjects(ObjectEntry& entry) {
   if (!entry.ownObjects) return;
-  btTransform pose = entry.body ? entry.body->getWorldTransform() : PoseOf(entry.object->transform());
+  btTransform pose = entry.body ? entry.body->getWorldTransform() : PoseOf(*entry.transform);
   for (Part& part : entry.parts) {
     if (!part.object) continue;
     part.object->setWorldTransform(pose * part.offset);
@@ -319,7 +319,7 @@ void PhysicsSystem::RebuildTree(Object& object) {
 
 void PhysicsSystem::Build(ObjectEntry& entry) {
   Object& object = *entry.object;
-  Transform& t = object.transform();
+  Transform& t = *entry.transform;
   RigidBody* rb = object.GetComponent<RigidBody>();
   entry.rigidBody = rb && rb->TakesPart() ? rb : nullptr;
   entry.carrier = RigidBody::Carrying(object);
@@ -375,7 +375,7 @@ void PhysicsSystem::BuildBody(ObjectEntry& entry) {
     entry.bodyShape = std::move(compound);
   }
   btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape);
-  info.m_startWorldTransform = PoseOf(entry.object->transform());
+  info.m_startWorldTransform = PoseOf(*entry.transform);
   entry.body = std::make_unique<btRigidBody>(info);
   entry.body->setUserIndex(kMovingObject);
   entry.body->setUserPointer(entry.rigidBody);
