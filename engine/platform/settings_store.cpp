@@ -83,9 +83,11 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
   return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, column)) : std::string();
 }
 
+// The full check, not the quick one: a settings store is small, and the quick check does not see
+// an index that has lost a row, which would let a write add a second row under the same key.
 Problem CheckIntegrity(sqlite3* db) {
   std::string verdict;
-  Problem problem = Query(db, "PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
+  Problem problem = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
     // SQLite lists every fault it finds, over many lines; the first says enough.
     if (verdict.empty()) {
       verdict = ColumnText(stmt, 0);
@@ -96,20 +98,17 @@ Problem CheckIntegrity(sqlite3* db) {
   return problem;
 }
 
-// A database with no tables is new (or was never written): it gets ours. Any other layout is
-// somebody else's file, or an older one of ours, and is not read.
+// A database with no tables is new (or was never written): it gets ours. Anything but our table
+// and its key index, exactly as we create them, is somebody else's file: another collation, a
+// trigger or a second table could make what is saved differ from what is read back.
 Problem EnsureSchema(sqlite3* db) {
-  int tableCount = 0;
-  Problem problem = Query(db, "SELECT count(*) FROM sqlite_master",
-                          [&](sqlite3_stmt* stmt) { tableCount = sqlite3_column_int(stmt, 0); });
-  if (!problem.ok()) return problem;
-  if (tableCount == 0) return Execute(db, kCreateTable);
-
-  std::string columns;
-  problem = Query(db, "PRAGMA table_info(settings)", [&](sqlite3_stmt* stmt) {
-    columns += ColumnText(stmt, 1) + " " + ColumnText(stmt, 2) + " " + ColumnText(stmt, 5) + ";";
+  std::string schema;
+  Problem problem = Query(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name", [&](sqlite3_stmt* stmt) {
+    schema += ColumnText(stmt, 0) + " " + ColumnText(stmt, 1) + " " + ColumnText(stmt, 2) + ";";
   });
-  if (problem.ok() && columns != "key TEXT 1;value INTEGER 0;")
+  if (!problem.ok()) return problem;
+  if (schema.empty()) return Execute(db, kCreateTable);
+  if (schema != "table settings " + std::string(kCreateTable) + ";index sqlite_autoindex_settings_1 ;")
     return ContentProblem("is not a settings store (no settings table of the expected layout)");
   return problem;
 }

@@ -137,6 +137,18 @@ void MakeBigStore(const fs::path& file) {
       "INSERT INTO settings SELECT printf('key-%05d-padding-padding', i), i FROM n");
 }
 
+// A store whose key index has lost its only row: the table holds "Coins", the index "Coint".
+void MakeStoreWithAStaleIndex(const fs::path& file) {
+  RawDb(file).Exec(
+      "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+      "INSERT INTO settings VALUES ('Coins', 5)");
+  std::string bytes = ReadFile(file);
+  const size_t inIndex = bytes.rfind("Coins");  // the index page comes after the table's
+  ASSERT_NE(inIndex, bytes.find("Coins"));
+  bytes[inIndex + 4] = 't';
+  WriteFile(file, bytes);
+}
+
 struct DamageCase {
   const char* label;
   void (*make)(const fs::path& file);
@@ -190,6 +202,22 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SettingsTableOfAnotherLayout",
                    [](const fs::path& f) { RawDb(f).Exec("CREATE TABLE settings (key TEXT, value TEXT)"); },
                    "not a settings store"},
+        DamageCase{"KeysThatIgnoreCase",
+                   [](const fs::path& f) {
+                     RawDb(f).Exec(
+                         "CREATE TABLE settings (key TEXT COLLATE NOCASE PRIMARY KEY NOT NULL, value INTEGER NOT "
+                         "NULL)");
+                   },
+                   "not a settings store"},
+        DamageCase{"ATriggerOnTheSettings",
+                   [](const fs::path& f) {
+                     RawDb(f).Exec(
+                         "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                         "CREATE TRIGGER forget AFTER INSERT ON settings BEGIN DELETE FROM settings; END");
+                   },
+                   "not a settings store"},
+        // Found by the fuzzer: a write would add a second "Coins", and the old one is read back.
+        DamageCase{"IndexMissingARow", MakeStoreWithAStaleIndex, "integrity check"},
         // Found by the fuzzer: SQLite reports this file's faults over several lines.
         DamageCase{"RowsOutOfOrder",
                    [](const fs::path& f) {
