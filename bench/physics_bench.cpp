@@ -14,12 +14,18 @@
 // given a velocity and turned to face it every step, as steered characters are
 // (BM_RawCharacterStep, BM_RuntimeCharacterStep); "per_body" is the step's time per body.
 // "allocs/step" must stay 0 for the runtime.
+//
+// BM_WrapperOverRawLevel and BM_WrapperOverRawCharacters time the two sides of each scene in
+// alternating turns within one run, for the wrapper's cost as a ratio that the machine's drift
+// does not move.
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcherMt.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolverMt.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorldMt.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -148,7 +154,7 @@ struct RawWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::vector<btCollisionObject*> triggers;
-  std::vector<std::pair<btRigidBody*, const BodySpec*>> walkers;
+  std::vector<std::pair<btRigidBody*, BodySpec>> walkers;  // specs copied: a layout is often a temporary
 
   RawWorld(const Layout& layout, int threads) : pool(threads) {
     auto parallelDispatcher = std::make_unique<engine::ParallelDispatcher>(&config, pool);
@@ -205,24 +211,24 @@ struct RawWorld {
       if (b.walker) body->setAngularFactor(0.f);
       body->forceActivationState(DISABLE_DEACTIVATION);
       world->addRigidBody(body.get());
-      if (b.walker) walkers.push_back({body.get(), &b});
+      if (b.walker) walkers.push_back({body.get(), b});
       objects.push_back(std::move(body));
     }
   }
 
   void Drive(int step) {
-    for (auto [body, spec] : walkers) {
-      body->setLinearVelocity(Bt(WalkVelocity(*spec, step)));
+    for (const auto& [body, spec] : walkers) {
+      body->setLinearVelocity(Bt(WalkVelocity(spec, step)));
       body->activate(true);
     }
   }
 
   void DriveAndTurn(int step) {
-    for (auto [body, spec] : walkers) {
+    for (const auto& [body, spec] : walkers) {
       btTransform pose = body->getWorldTransform();
-      pose.setRotation(Bt(WalkFacing(*spec, step)));
+      pose.setRotation(Bt(WalkFacing(spec, step)));
       body->setCenterOfMassTransform(pose);
-      body->setLinearVelocity(Bt(WalkVelocity(*spec, step)));
+      body->setLinearVelocity(Bt(WalkVelocity(spec, step)));
       body->activate(true);
     }
   }
@@ -345,18 +351,18 @@ struct RuntimeWorld {
       }
       auto& body = o.AddComponent<engine::RigidBody>();
       body.SetFreezeRotation(b.walker);
-      if (b.walker) walkers.push_back({&body, &b});
+      if (b.walker) walkers.push_back({&body, b});
     }
   }
 
   void Drive(int step) {
-    for (auto [body, spec] : walkers) body->SetVelocity(WalkVelocity(*spec, step));
+    for (const auto& [body, spec] : walkers) body->SetVelocity(WalkVelocity(spec, step));
   }
 
   void DriveAndTurn(int step) {
-    for (auto [body, spec] : walkers) {
-      body->transform().SetRotation(WalkFacing(*spec, step));
-      body->SetVelocity(WalkVelocity(*spec, step));
+    for (const auto& [body, spec] : walkers) {
+      body->transform().SetRotation(WalkFacing(spec, step));
+      body->SetVelocity(WalkVelocity(spec, step));
     }
   }
 
@@ -368,7 +374,7 @@ struct RuntimeWorld {
 
   engine::World world;
   engine::PhysicsSystem& physics;
-  std::vector<std::pair<engine::RigidBody*, const BodySpec*>> walkers;
+  std::vector<std::pair<engine::RigidBody*, BodySpec>> walkers;  // specs copied, as the raw world's
   std::vector<StayCounter*> counters;
 };
 
@@ -401,6 +407,72 @@ void BM_RuntimeCharacterStep(benchmark::State& state) {
   ReportPerBody(state);
 }
 
+// The wrapper's cost over raw Bullet measured in pairs: the two worlds of the same scene live side
+// by side and take turns, a few steps each, so that a machine whose speed drifts (other programs,
+// a shared host) slows both sides of each pair alike. "ratio" is the median of the pairs' wrapper
+// ÷ raw; "raw_us" and "wrapper_us" the medians of their steps, per body.
+template <class DriveRaw, class DriveRuntime>
+void MeasureInPairs(benchmark::State& state, RawWorld& raw, DriveRaw driveRaw, RuntimeWorld& runtime,
+                    DriveRuntime driveRuntime, int bodies) {
+  constexpr int kStepsATurn = 4;
+  int step = 0;
+  auto stepRaw = [&](int at) {
+    driveRaw(at);
+    raw.world->stepSimulation(kStep, 0);
+  };
+  auto stepRuntime = [&](int at) {
+    driveRuntime(at);
+    runtime.physics.Step(kStep);
+  };
+  for (; step < kWarmUpSteps; ++step) {
+    stepRaw(step);
+    stepRuntime(step);
+  }
+  // Seconds a step per body, over a turn.
+  auto timeTurn = [&](auto& stepOne, int from) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kStepsATurn; ++i) stepOne(from + i);
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / double(kStepsATurn * bodies);
+  };
+  std::vector<double> rawTimes, wrapperTimes, ratios;
+  for (auto _ : state) {
+    // Each side goes first in every other pair, so neither always finds the other's data in cache.
+    bool rawFirst = rawTimes.size() % 2 == 0;
+    double first = rawFirst ? timeTurn(stepRaw, step) : timeTurn(stepRuntime, step);
+    double second = rawFirst ? timeTurn(stepRuntime, step) : timeTurn(stepRaw, step);
+    step += kStepsATurn;
+    rawTimes.push_back(rawFirst ? first : second);
+    wrapperTimes.push_back(rawFirst ? second : first);
+    ratios.push_back(wrapperTimes.back() / rawTimes.back());
+  }
+  auto median = [](std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["raw_us"] = median(rawTimes) * 1e6;
+  state.counters["wrapper_us"] = median(wrapperTimes) * 1e6;
+}
+
+void BM_WrapperOverRawLevel(benchmark::State& state) {
+  const Layout layout = LevelLayout();
+  RawWorld raw(layout, int(state.range(0)));
+  RuntimeWorld runtime(layout, int(state.range(0)));
+  MeasureInPairs(
+      state, raw, [&](int step) { raw.Drive(step); }, runtime, [&](int step) { runtime.Drive(step); },
+      int(layout.bodies.size()));
+}
+
+void BM_WrapperOverRawCharacters(benchmark::State& state) {
+  const Layout layout = CharacterLayout(int(state.range(1)));
+  RawWorld raw(layout, int(state.range(0)));
+  RuntimeWorld runtime(layout, int(state.range(0)));
+  MeasureInPairs(
+      state, raw, [&](int step) { raw.DriveAndTurn(step); }, runtime, [&](int step) { runtime.DriveAndTurn(step); },
+      int(layout.bodies.size()));
+}
+
 // Wall time: the pool's threads work for the thread that steps.
 void Threads(benchmark::internal::Benchmark* b) { b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseRealTime(); }
 
@@ -416,5 +488,7 @@ BENCHMARK(BM_RuntimeStep)->Apply(Threads);
 BENCHMARK(BM_RawBulletMtWorldStep);
 BENCHMARK(BM_RawCharacterStep)->Apply(ThreadsAndBodies);
 BENCHMARK(BM_RuntimeCharacterStep)->Apply(ThreadsAndBodies);
+BENCHMARK(BM_WrapperOverRawLevel)->Apply(Threads)->Iterations(600);
+BENCHMARK(BM_WrapperOverRawCharacters)->Apply(ThreadsAndBodies)->Iterations(150);
 
 }  // namespace
