@@ -7,6 +7,15 @@ namespace engine {
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
 
+// Every cache line of an object that spans several (a physics body does about a dozen).
+template <class T>
+void PrefetchWhole(const T* object) {
+  constexpr size_t kCacheLine = 64;
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (size_t at = 0; at < sizeof(T); at += kCacheLine) Prefetch(bytes + at);
+  Prefetch(bytes + sizeof(T) - 1);  // its last line, when it does not start on a line
+}
+
 // Calls visit(i) for i in [0, count). farAhead(j) is called for the item kAhead places on, to
 // ask for its memory, and nearAhead(j) halfway there, once that has had time to arrive, to ask
 // for what visiting the item will touch beyond it.

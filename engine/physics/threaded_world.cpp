@@ -100,14 +100,23 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
         [&](size_t i) { TakeBounds(*m_collisionObjects[int(i)], bounds_[i]); });
   }
 
+  // Bullet's loops over the bodies before and after a step, shared out and prefetched.
+  void applyGravity() override {
+    ForEachBody([](btRigidBody& body) {
+      if (body.isActive()) body.applyGravity();
+    });
+  }
+
+  void clearForces() override {
+    ForEachBody([](btRigidBody& body) { body.clearForces(); });
+  }
+
   // Each body's own damping and predicted pose, as Bullet's loop does.
   void predictUnconstraintMotion(btScalar timeStep) override {
-    ForBodies([&](btRigidBody** bodies, int count) {
-      for (int i = 0; i < count; ++i) {
-        if (bodies[i]->isStaticOrKinematicObject()) continue;
-        bodies[i]->applyDamping(timeStep);
-        bodies[i]->predictIntegratedTransform(timeStep, bodies[i]->getInterpolationWorldTransform());
-      }
+    ForEachBody([&](btRigidBody& body) {
+      if (body.isStaticOrKinematicObject()) return;
+      body.applyDamping(timeStep);
+      body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
     });
   }
 
@@ -115,13 +124,19 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // the broadphase's one stack: a world where any body asks for them runs these on one thread.
   void integrateTransforms(btScalar timeStep) override {
     if (AnyContinuous()) return btDiscreteDynamicsWorldMt::integrateTransforms(timeStep);
-    ForBodies([&](btRigidBody** bodies, int count) { integrateTransformsInternal(bodies, count, timeStep); });
+    ForEachBody([&](btRigidBody& body) {
+      btRigidBody* one = &body;
+      integrateTransformsInternal(&one, 1, timeStep);
+    });
   }
 
   void createPredictiveContacts(btScalar timeStep) override {
     if (AnyContinuous()) return btDiscreteDynamicsWorldMt::createPredictiveContacts(timeStep);
     releasePredictiveContacts();
-    ForBodies([&](btRigidBody** bodies, int count) { createPredictiveContactsInternal(bodies, count, timeStep); });
+    ForEachBody([&](btRigidBody& body) {
+      btRigidBody* one = &body;
+      createPredictiveContactsInternal(&one, 1, timeStep);
+    });
   }
 
  private:
@@ -169,10 +184,16 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
     return false;
   }
 
-  template <class Loop>
-  void ForBodies(const Loop& loop) {
-    pool_.ParallelFor(m_nonStaticRigidBodies.size(), kBodiesPerChunk,
-                      [&](int begin, int end, int) { loop(&m_nonStaticRigidBodies[begin], end - begin); });
+  // Shares the bodies out over the pool. A body is several cache lines somewhere on the heap, and
+  // thousands of them do not fit the caches: each is asked for a few bodies ahead of its turn.
+  template <class Visit>
+  void ForEachBody(const Visit& visit) {
+    pool_.ParallelFor(m_nonStaticRigidBodies.size(), kBodiesPerChunk, [&](int begin, int end, int) {
+      btRigidBody** bodies = &m_nonStaticRigidBodies[begin];
+      VisitPrefetching(
+          size_t(end - begin), [&](size_t i) { PrefetchWhole(bodies[i]); }, [](size_t) {},
+          [&](size_t i) { visit(*bodies[i]); });
+    });
   }
 
   WorkerPool& pool_;

@@ -3,8 +3,9 @@
 // engine/physics).
 //
 // Debian's Bullet is built without BT_THREADSAFE, so its multithreaded world runs every parallel
-// loop inline (see parallel_dispatcher.hpp). Here the loops over bodies (their bounds, damping
-// and predicted poses, predictive contacts, integration) are shared out in chunks, and so are
+// loop inline (see parallel_dispatcher.hpp). Here the loops over bodies (gravity, their bounds,
+// damping and predicted poses, predictive contacts, integration, clearing forces) are shared out
+// in chunks, each body's memory asked for a few bodies ahead of its turn, and so are
 // the simulation islands: the world splits the step's bodies and contacts into islands that
 // share no moving body and batches small ones together; each batch is solved by one solver, so
 // a batch comes out the same whichever thread solves it, and the batches do not depend on the
