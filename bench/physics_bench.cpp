@@ -436,6 +436,7 @@ void MeasureInPairs(benchmark::State& state, RawWorld& raw, DriveRaw driveRaw, R
     return elapsed.count() / double(kStepsATurn * bodies);
   };
   std::vector<double> rawTimes, wrapperTimes, ratios;
+  for (auto* times : {&rawTimes, &wrapperTimes, &ratios}) times->reserve(size_t(state.max_iterations));
   for (auto _ : state) {
     // Each side goes first in every other pair, so neither always finds the other's data in cache.
     bool rawFirst = rawTimes.size() % 2 == 0;
