@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/prefetch.hpp"
 #include "engine/physics/worker_pool.hpp"
 
 namespace engine {
@@ -29,22 +30,43 @@ ParallelDispatcher::~ParallelDispatcher() = default;
 void ParallelDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
                                                    btDispatcher* dispatcher) {
   btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
-  if (pool_.threads() == 1 || pairs.size() < kMinParallelPairs)
+  // Bullet's own dispatcher runs the pairs in their array's order, unless asked to sort them.
+  if (info.m_deterministicOverlappingPairs)
     return btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+  btNearCallback nearCallback = getNearCallback();
+  if (pool_.threads() == 1 || pairs.size() < kMinParallelPairs) {
+    RunPairs(pairs, 0, pairs.size(), [&](int i) { nearCallback(pairs[i], *this, info); });
+    return;
+  }
   ++parallelDispatches_;
   // A pair makes at most one manifold unless its shapes are compounds: room for a step's
   // changes is there before the pairs run (and grows, under the lock, only past that).
   changes_.reserve(size_t(pairs.size()));
-  // The pairs in their array's order, as Bullet's own dispatcher runs them.
-  btNearCallback nearCallback = getNearCallback();
   pool_.ParallelFor(pairs.size(), kPairsPerChunk, [&](int begin, int end, int) {
-    for (int i = begin; i < end; ++i) {
+    RunPairs(pairs, begin, end, [&](int i) {
       tRunning = {this, i, 0};
       nearCallback(pairs[i], *this, info);
-    }
+    });
     tRunning = {};
   });
   ApplyManifoldChanges();
+}
+
+// A pair's proxies and their objects lie all over the heap: asked for ahead of their turn.
+template <class Run>
+void ParallelDispatcher::RunPairs(btBroadphasePairArray& pairs, int begin, int end, const Run& run) {
+  auto proxies = [&](int i, auto&& visit) {
+    visit(pairs[i].m_pProxy0);
+    visit(pairs[i].m_pProxy1);
+  };
+  VisitPrefetching(
+      size_t(end - begin), [&](size_t k) { proxies(begin + int(k), [](const btBroadphaseProxy* p) { Prefetch(p); }); },
+      [&](size_t k) {
+        proxies(begin + int(k), [](const btBroadphaseProxy* p) {
+          PrefetchWhole(static_cast<const btCollisionObject*>(p->m_clientObject));
+        });
+      },
+      [&](size_t k) { run(begin + int(k)); });
 }
 
 btPersistentManifold* ParallelDispatcher::getNewManifold(const btCollisionObject* body0,

@@ -46,6 +46,9 @@ class ParallelDispatcher final : public btCollisionDispatcher {
     bool made;  // else released
   };
 
+  // Calls run(i) for the pairs [begin, end), in order.
+  template <class Run>
+  void RunPairs(btBroadphasePairArray& pairs, int begin, int end, const Run& run);
   void Record(btPersistentManifold* manifold, bool made);
   void ApplyManifoldChanges();
 

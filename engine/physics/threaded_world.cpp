@@ -89,7 +89,11 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
     // Room for as many objects as the world has room for: this grows when the world's own list does.
     if (bounds_.size() < size_t(m_collisionObjects.capacity())) bounds_.resize(size_t(m_collisionObjects.capacity()));
     pool_.ParallelFor(m_collisionObjects.size(), kObjectsPerBoundsChunk, [&](int begin, int end, int) {
-      for (int i = begin; i < end; ++i) bounds_[size_t(i)] = BoundsOf(*m_collisionObjects[i]);
+      btCollisionObject** objects = &m_collisionObjects[begin];
+      VisitPrefetching(
+          size_t(end - begin), [&](size_t i) { PrefetchWhole(objects[i]); },
+          [&](size_t i) { Prefetch(objects[i]->getCollisionShape()); },
+          [&](size_t i) { bounds_[size_t(begin) + i] = BoundsOf(*objects[i]); });
     });
     // The proxies and their tree leaves lie all over the heap: asked for ahead of their turn.
     VisitPrefetching(
