@@ -9,7 +9,8 @@
 // things that are shared: the allocators, behind a lock, and the dispatcher's list of contact
 // manifolds, whose order decides the order the solver meets contacts in. Manifolds made or
 // released while the pairs run are applied to that list afterwards in pair order, as one thread
-// would have made and released them.
+// would have made and released them. On one thread or many, the pairs run in their array's
+// order, as Bullet's own dispatcher runs them, each pair's objects asked for a few pairs ahead.
 #include <btBulletCollisionCommon.h>
 
 #include <mutex>
