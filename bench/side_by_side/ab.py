@@ -12,38 +12,22 @@ Writes the scene with generate.py into a temporary folder. Python 3 standard lib
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 import generate  # noqa: E402
+import run  # noqa: E402
 
-SHORT_FRAMES = 60
-LONG_FRAMES = 660
-
-
-def run(binary, scene, input_file, frames, data_dir, env):
-    """Wall and CPU seconds of one headless run."""
-    start = time.perf_counter()
-    process = subprocess.Popen([binary, "--headless", "--scene", str(scene), "--input", str(input_file),
-                                "--frames", str(frames), "--data-dir", str(data_dir)], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"ab.py: {binary} failed: {process.stderr.read().decode(errors='replace').strip()}")
-    return wall, usage.ru_utime + usage.ru_stime
+LONG_FRAMES = run.SHORT_FRAMES + 600
 
 
-def frame_cost(binary, scene, input_file, data_dir, env):
+def frame_cost(engine):
     """Milliseconds a frame, wall and CPU."""
-    short = run(binary, scene, input_file, SHORT_FRAMES, data_dir, env)
-    long = run(binary, scene, input_file, LONG_FRAMES, data_dir, env)
-    span = LONG_FRAMES - SHORT_FRAMES
-    return tuple((b - a) / span * 1000 for a, b in zip(short, long))
+    short, long = engine.run(run.SHORT_FRAMES), engine.run(LONG_FRAMES)
+    span = LONG_FRAMES - run.SHORT_FRAMES
+    return (long.wall - short.wall) / span * 1000, (long.cpu - short.cpu) / span * 1000
 
 
 def main():
@@ -56,6 +40,9 @@ def main():
     args = parser.parse_args()
     if args.bodies < 1 or args.threads < 1 or args.rounds < 1:
         parser.error("--bodies, --threads and --rounds must be at least 1")
+    for binary in (args.before, args.after):
+        if not (binary.is_file() and os.access(binary, os.X_OK)):
+            parser.error(f"{binary}: not an executable file")
     env = dict(os.environ, HAUNT_PHYSICS_THREADS=str(args.threads))
     seconds = LONG_FRAMES / generate.FRAME_RATE
     with tempfile.TemporaryDirectory(prefix="haunt-ab-") as work:
@@ -63,12 +50,17 @@ def main():
         directions = generate.schedule(seconds)
         scene = generate.write_haunt(work, args.bodies, directions, seconds)
         input_file = generate.write_haunt_input(work, directions)
+        engines = {side: run.Engine(side, run.haunt_engine(getattr(args, side).resolve(), scene, input_file,
+                                                          work / f"data-{side}"), env)
+                   for side in ("before", "after")}
         costs = {"before": [], "after": []}
-        for round_index in range(args.rounds):
-            order = ("before", "after") if round_index % 2 == 0 else ("after", "before")
-            for side in order:
-                binary = getattr(args, side).resolve()
-                costs[side].append(frame_cost(binary, scene, input_file, work / f"data-{side}", env))
+        try:
+            for round_index in range(args.rounds):
+                order = ("before", "after") if round_index % 2 == 0 else ("after", "before")
+                for side in order:
+                    costs[side].append(frame_cost(engines[side]))
+        except run.Failure as failure:
+            sys.exit(f"ab.py: {failure}")
     print(f"{args.bodies} bodies, {args.threads} physics thread(s), {args.rounds} rounds; ms a frame, medians")
     for column, name in enumerate(("wall", "CPU")):
         before = [c[column] for c in costs["before"]]
