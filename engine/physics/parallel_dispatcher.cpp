@@ -55,16 +55,18 @@ void ParallelDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairC
 // A pair's proxies and their objects lie all over the heap: asked for ahead of their turn.
 template <class Run>
 void ParallelDispatcher::RunPairs(btBroadphasePairArray& pairs, int begin, int end, const Run& run) {
-  auto proxies = [&](int i, auto&& visit) {
-    visit(pairs[i].m_pProxy0);
-    visit(pairs[i].m_pProxy1);
+  auto objectOf = [](const btBroadphaseProxy* proxy) {
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject);
   };
   VisitPrefetching(
-      size_t(end - begin), [&](size_t k) { proxies(begin + int(k), [](const btBroadphaseProxy* p) { Prefetch(p); }); },
+      size_t(end - begin),
       [&](size_t k) {
-        proxies(begin + int(k), [](const btBroadphaseProxy* p) {
-          PrefetchWhole(static_cast<const btCollisionObject*>(p->m_clientObject));
-        });
+        Prefetch(pairs[begin + int(k)].m_pProxy0);
+        Prefetch(pairs[begin + int(k)].m_pProxy1);
+      },
+      [&](size_t k) {
+        PrefetchWhole(objectOf(pairs[begin + int(k)].m_pProxy0));
+        PrefetchWhole(objectOf(pairs[begin + int(k)].m_pProxy1));
       },
       [&](size_t k) { run(begin + int(k)); });
 }
