@@ -36,6 +36,8 @@ constexpr double kStepTolerance = 1e-6;
 constexpr float kMaxRayLength = 1e5f;
 // Bodies pushed at once (a fan's, a conveyor's): the list grows past this only on a busier frame.
 constexpr size_t kTypicalForcedBodies = 32;
+// Entries a thread claims at a time in the loops over them that are shared out.
+constexpr int kEntriesPerChunk = 128;
 
 btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
@@ -110,6 +112,10 @@ struct PhysicsSystem::ObjectEntry {
   Vec3 builtScale{1.f};
   uint64_t syncedChange = 0;
 
+  // Its body writes back, or is re-posed, without reading a pose another body may be writing or
+  // moving anything in the broadphase: such entries are shared out over the threads.
+  bool MovesOnlyItself() const { return !ownObjects && transform->parent() == nullptr; }
+
   // What the per-step loops read of it.
   void PrefetchNear() const {
     Prefetch(transform);
@@ -119,10 +125,25 @@ struct PhysicsSystem::ObjectEntry {
 };
 
 template <class Visit>
-void PhysicsSystem::ForEachEntry(const Visit& visit) {
+void PhysicsSystem::VisitEntries(size_t begin, size_t end, const Visit& visit) {
   VisitPrefetching(
-      entries_.size(), [&](size_t i) { Prefetch(entries_[i].get()); }, [&](size_t i) { entries_[i]->PrefetchNear(); },
-      [&](size_t i) { visit(*entries_[i]); });
+      end - begin, [&](size_t i) { Prefetch(entries_[begin + i].get()); },
+      [&](size_t i) { entries_[begin + i]->PrefetchNear(); }, [&](size_t i) { visit(begin + i); });
+}
+
+template <class Visit>
+void PhysicsSystem::ForEachEntry(const Visit& visit) {
+  VisitEntries(0, entries_.size(), [&](size_t i) { visit(*entries_[i]); });
+}
+
+template <class Shared, class Here>
+void PhysicsSystem::ShareOutEntries(const Shared& shared, const Here& here) {
+  leftForHere_.assign(entries_.size(), false);
+  workers_->ParallelFor(int(entries_.size()), kEntriesPerChunk, [&](int begin, int end, int) {
+    VisitEntries(size_t(begin), size_t(end), [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
+  });
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (leftForHere_[i]) here(*entries_[i]);
 }
 
 PhysicsSystem::PhysicsSystem(World& world, int threads)
@@ -133,7 +154,7 @@ PhysicsSystem::PhysicsSystem(World& world, int threads)
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<IslandSolvers>(*workers_)),
       ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
-      triggers_(std::make_unique<TriggerTracker>()),
+      triggers_(std::make_unique<TriggerTracker>(*workers_)),
       dynamicsWorld_(MakeThreadedWorld(*dispatcher_, *broadphase_, *solver_, *collisionConfig_)) {
   forcedBodies_.reserve(kTypicalForcedBodies);
   dynamicsWorld_->setGravity(ToBt(kGravity));
@@ -202,29 +223,46 @@ void PhysicsSystem::UnlistHeldForce(RigidBody& body) {
 }
 
 void PhysicsSystem::WriteBackBodies() {
-  ForEachEntry([this](ObjectEntry& entry) {
-    if (!entry.rigidBody || !entry.rigidBody->IsDynamic()) return;
-    const btTransform& pose = entry.body->getWorldTransform();
-    Transform& t = *entry.transform;
-    Vec3 position = FromBt(pose.getOrigin());
-    if (entry.rigidBody->freezeRotation()) {
-      // Its rotation is only ever what code set.
-      if (position == t.position()) return;
-      t.SetPosition(position);
-    } else {
-      Quat rotation = FromBt(pose.getRotation());
-      if (position == t.position() && rotation == t.rotation()) return;
-      t.SetPositionAndRotation(position, rotation);
-    }
-    entry.syncedChange = t.changeCount();
-    MoveOwnObjects(entry);
-  });
+  ShareOutEntries(
+      [this](ObjectEntry& entry) {
+        if (!entry.rigidBody || !entry.rigidBody->IsDynamic()) return true;
+        if (!entry.MovesOnlyItself()) return false;
+        WriteBack(entry);
+        return true;
+      },
+      [this](ObjectEntry& entry) { WriteBack(entry); });
+}
+
+void PhysicsSystem::WriteBack(ObjectEntry& entry) {
+  const btTransform& pose = entry.body->getWorldTransform();
+  Transform& t = *entry.transform;
+  Vec3 position = FromBt(pose.getOrigin());
+  if (entry.rigidBody->freezeRotation()) {
+    // Its rotation is only ever what code set.
+    if (position == t.position()) return;
+    t.SetPosition(position);
+  } else {
+    Quat rotation = FromBt(pose.getRotation());
+    if (position == t.position() && rotation == t.rotation()) return;
+    t.SetPositionAndRotation(position, rotation);
+  }
+  entry.syncedChange = t.changeCount();
+  MoveOwnObjects(entry);
 }
 
 void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
-  ForEachEntry([&](ObjectEntry& entry) {
-    if (entry.transform->changeCount() != entry.syncedChange) Teleport(entry, stepFollows);
-  });
+  auto moved = [](const ObjectEntry& entry) { return entry.transform->changeCount() != entry.syncedChange; };
+  ShareOutEntries(
+      [&](ObjectEntry& entry) {
+        if (!moved(entry)) return true;
+        // Re-posing a body alone touches nothing but the body; the rest waits for this thread.
+        if (!stepFollows || !entry.rigidBody || !entry.MovesOnlyItself() ||
+            entry.transform->lossyScale() != entry.builtScale)
+          return false;
+        Teleport(entry, stepFollows);
+        return true;
+      },
+      [&](ObjectEntry& entry) { Teleport(entry, stepFollows); });
 }
 
 void PhysicsSystem::Teleport(ObjectEntry& entry, bool stepFollows) {
@@ -300,6 +338,7 @@ void PhysicsSystem::Rebuild(Object& object) {
     if (!entry) {
       entries_.push_back(std::make_unique<ObjectEntry>());
       entry = entries_.back().get();
+      leftForHere_.reserve(entries_.capacity());  // grown with the entries, not by a step
       entry->object = &object;
       entry->transform = &object.transform();
       entryByObject_[&object] = entry;

@@ -91,13 +91,21 @@ class PhysicsSystem final : public System {
   struct Part;
   struct ObjectEntry;
 
+  // visit(i) for the entries in [begin, end), each one's memory asked for ahead of its turn.
+  template <class Visit>
+  void VisitEntries(size_t begin, size_t end, const Visit& visit);
   template <class Visit>
   void ForEachEntry(const Visit& visit);
+  // shared(entry) for every entry, on the pool; an entry it returns false for is left for
+  // here(entry), on this thread afterwards, in entry order.
+  template <class Shared, class Here>
+  void ShareOutEntries(const Shared& shared, const Here& here);
   void RunFixedStep();
   void ApplyHeldForces();
   void ReleaseHeldForces();
   void UnlistHeldForce(RigidBody& body);
   void WriteBackBodies();
+  void WriteBack(ObjectEntry& entry);
   void Build(ObjectEntry& entry);
   void BuildBody(ObjectEntry& entry);
   void ApplyBodySettings(ObjectEntry& entry);
@@ -122,6 +130,7 @@ class PhysicsSystem final : public System {
   // In the order objects first entered the physics world; the map finds them.
   std::vector<std::unique_ptr<ObjectEntry>> entries_;
   std::unordered_map<const Object*, ObjectEntry*> entryByObject_;
+  std::vector<char> leftForHere_;  // by entry, for the loop in progress (not bits: threads write it)
   std::unique_ptr<TriggerTracker> triggers_;
   std::vector<RigidBody*> forcedBodies_;  // holding a force, each in the world
 

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision_user_data.hpp"
 #include "engine/physics/overlap.hpp"
+#include "engine/physics/worker_pool.hpp"
 
 namespace engine {
 
@@ -15,6 +16,8 @@ namespace {
 
 // Room reserved up front so that steps do not grow the overlap lists one by one.
 constexpr size_t kTypicalOverlaps = 16;
+// Triggers a thread claims at a time: each is a walk of the broadphase's trees.
+constexpr int kTriggersPerChunk = 4;
 
 // Colliders overlapping one trigger, for pairs where either side moves. Each collider is met
 // once: it has its own collision object, or is one child of its body's shape.
@@ -54,6 +57,13 @@ struct TriggerOverlaps final : btDbvt::ICollide {
 
 }  // namespace
 
+struct TriggerTracker::Event {
+  enum class Kind { Enter, Stay, Exit };
+  Kind kind;
+  Ref<Collider> trigger;
+  Ref<Collider> other;
+};
+
 struct TriggerTracker::State {
   struct Overlap {
     Ref<Collider> collider;
@@ -65,16 +75,13 @@ struct TriggerTracker::State {
   btCollisionObject* object = nullptr;  // null once the trigger has left the world
   std::vector<Overlap> inside;          // by serial
   std::vector<Overlap> next;            // this step's, swapped in
+  std::vector<Event> events;            // this step's news, in the order it is delivered
 };
 
-struct TriggerTracker::Event {
-  enum class Kind { Enter, Stay, Exit };
-  Kind kind;
-  Ref<Collider> trigger;
-  Ref<Collider> other;
-};
-
-TriggerTracker::TriggerTracker() = default;
+TriggerTracker::TriggerTracker(WorkerPool& pool) : pool_(pool), scratch_(size_t(pool.threads())) {
+  // As deep as Bullet's own walks reserve, before any step needs it.
+  for (Scratch& scratch : scratch_) scratch.nodes.reserve(btDbvt::SIMPLE_STACKSIZE);
+}
 TriggerTracker::~TriggerTracker() = default;
 
 // ---- the triggers in the world
@@ -95,6 +102,7 @@ void TriggerTracker::Link(Collider& trigger, btCollisionObject& object) {
     fresh->serial = trigger.serial();
     fresh->inside.reserve(kTypicalOverlaps);
     fresh->next.reserve(kTypicalOverlaps);
+    fresh->events.reserve(2 * kTypicalOverlaps);
     state = states_.insert(it, std::move(fresh))->get();
     // Room for every trigger's typical overlaps to enter and leave in one step.
     events_.reserve(2 * kTypicalOverlaps * states_.size());
@@ -115,33 +123,39 @@ void TriggerTracker::Clear() { states_.clear(); }
 // ---- one step
 
 void TriggerTracker::Update(btDbvtBroadphase& broadphase) {
-  events_.clear();
   // No trigger touches more colliders than the broadphase holds (give or take compound
   // children), so a trigger meeting more of them than any before does not grow the list mid-step.
   const auto leaves = size_t(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
-  if (touching_.capacity() < leaves) touching_.reserve(2 * leaves);
-  for (auto& state : states_) Update(*state, broadphase);
+  for (Scratch& scratch : scratch_)
+    if (scratch.touching.capacity() < leaves) scratch.touching.reserve(2 * leaves);
+  // The trees, colliders and objects are only read here; each trigger writes its own state.
+  pool_.ParallelFor(int(states_.size()), kTriggersPerChunk, [&](int begin, int end, int slot) {
+    for (int i = begin; i < end; ++i) Update(*states_[size_t(i)], broadphase, scratch_[size_t(slot)]);
+  });
+  events_.clear();
+  for (const auto& state : states_) events_.insert(events_.end(), state->events.begin(), state->events.end());
 }
 
-void TriggerTracker::Update(State& state, btDbvtBroadphase& broadphase) {
+void TriggerTracker::Update(State& state, btDbvtBroadphase& broadphase, Scratch& scratch) {
+  state.events.clear();
   Collider* trigger = state.collider.Get();
   if (!trigger || !trigger->TakesPart()) return;  // leaving at the end of the frame: no more news
-  touching_.clear();
-  TriggerOverlaps overlaps(trigger->object(), *state.object, touching_);
+  std::vector<Collider*>& touching = scratch.touching;
+  touching.clear();
+  TriggerOverlaps overlaps(trigger->object(), *state.object, touching);
   btVector3 aabbMin, aabbMax;
   state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), aabbMin, aabbMax);
   // The broadphase's own trees, walked with a kept stack (its aabbTest allocates one per call).
   btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  for (btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, bounds, nodes_, overlaps);
-  std::sort(touching_.begin(), touching_.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
+  for (btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, bounds, scratch.nodes, overlaps);
+  std::sort(touching.begin(), touching.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
 
   // Merge the last step's overlaps with this step's, both by serial.
   state.next.clear();
-  auto record = [&](Event::Kind kind, Collider* other) { events_.push_back({kind, trigger, other}); };
+  auto record = [&](Event::Kind kind, Collider* other) { state.events.push_back({kind, trigger, other}); };
   size_t i = 0, j = 0;
-  while (i < state.inside.size() || j < touching_.size()) {
-    bool leftOnly =
-        j == touching_.size() || (i < state.inside.size() && state.inside[i].serial < touching_[j]->serial());
+  while (i < state.inside.size() || j < touching.size()) {
+    bool leftOnly = j == touching.size() || (i < state.inside.size() && state.inside[i].serial < touching[j]->serial());
     if (leftOnly) {
       // Gone: an exit, unless it was disabled, deactivated or destroyed meanwhile.
       const auto& old = state.inside[i++];
@@ -149,7 +163,7 @@ void TriggerTracker::Update(State& state, btDbvtBroadphase& broadphase) {
       if (other && other->TakesPart() && other->enableCount_ == old.enableCount) record(Event::Kind::Exit, other);
       continue;
     }
-    Collider* other = touching_[j++];
+    Collider* other = touching[j++];
     bool stayed = i < state.inside.size() && state.inside[i].serial == other->serial();
     if (stayed) stayed = state.inside[i++].enableCount == other->enableCount_;
     record(stayed ? Event::Kind::Stay : Event::Kind::Enter, other);

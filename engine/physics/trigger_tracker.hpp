@@ -1,7 +1,9 @@
 #pragma once
 // The trigger colliders in the physics world and what overlaps each, step by step (internal
 // to engine/physics): after each step it tells enter, stay and exit apart and delivers them
-// to the components of each trigger's own object.
+// to the components of each trigger's own object. The triggers are looked at on a pool of
+// threads, each on its own; their news is delivered on the calling thread, trigger by trigger
+// in collider order, whatever the thread count.
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include <cstdint>
@@ -15,10 +17,12 @@ namespace engine {
 
 class Collider;
 class World;
+class WorkerPool;
 
 class TriggerTracker {
  public:
-  TriggerTracker();
+  // `pool` outlives this.
+  explicit TriggerTracker(WorkerPool& pool);
   ~TriggerTracker();
 
   // The trigger's collision object is in the world (again, after a rebuild of its object).
@@ -37,17 +41,22 @@ class TriggerTracker {
  private:
   struct State;
   struct Event;
+  // What a thread looking at a trigger works in, kept to reuse its storage.
+  struct Scratch {
+    std::vector<Collider*> touching;
+    btNodeStack nodes;
+  };
 
   State* Find(uint64_t serial);
-  void Update(State& state, btDbvtBroadphase& broadphase);
+  static void Update(State& state, btDbvtBroadphase& broadphase, Scratch& scratch);
   static void Deliver(const Event& event);
 
+  WorkerPool& pool_;
   // By serial (collider order).
   std::vector<std::unique_ptr<State>> states_;
-  // Scratch for one step's work, kept to reuse its storage.
+  std::vector<Scratch> scratch_;  // by thread slot
+  // The step's news of every trigger, in their order: receivers may add and drop triggers.
   std::vector<Event> events_;
-  std::vector<Collider*> touching_;
-  btNodeStack nodes_;
 };
 
 }  // namespace engine

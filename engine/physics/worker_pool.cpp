@@ -25,7 +25,10 @@ void CpuRelax() {
 
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {}
+WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {
+  workers_.reserve(size_t(threads_ - 1));
+  for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
+}
 
 WorkerPool::~WorkerPool() {
   {
@@ -41,10 +44,6 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
   grain = std::max(grain, 1);
   int chunks = (count + grain - 1) / grain;
   if (threads_ == 1 || chunks == 1) return call(body, 0, count, 0);
-  if (workers_.empty()) {
-    workers_.reserve(size_t(threads_ - 1));
-    for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
-  }
   uint32_t generation;
   bool wakeNeeded = true;
   {

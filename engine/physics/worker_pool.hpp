@@ -15,7 +15,7 @@ namespace engine {
 class WorkerPool {
  public:
   // `threads` counts the calling thread: a pool of 1 runs every loop inline. The workers start
-  // with the first loop that has use for them, and live as long as the pool.
+  // with the pool, so that no frame pays for starting them, and live as long as it.
   explicit WorkerPool(int threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;

@@ -18,24 +18,45 @@
 namespace engine::testing {
 namespace {
 
-// Where every body is and how it moves, bit for bit.
+// Where every body is and how it moves, bit for bit, and every trigger message in the order
+// it came.
 struct Snapshot {
   std::vector<Vec3> positions;
   std::vector<Vec3> velocities;
+  std::string triggerLog;
   int parallelSteps = 0;
 
   bool SameBits(const Snapshot& other) const {
     auto same = [](const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
       return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
     };
-    return same(positions, other.positions) && same(velocities, other.velocities);
+    return same(positions, other.positions) && same(velocities, other.velocities) && triggerLog == other.triggerLog;
+  }
+};
+
+// Writes each trigger message its object receives into one log shared by all triggers.
+class TriggerLog final : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Test.TriggerLog";
+  std::string* log = nullptr;
+
+  void OnTriggerEnter(Collider& other) override { Write("enter", other); }
+  void OnTriggerStay(Collider& other) override { Write("stay", other); }
+  void OnTriggerExit(Collider& other) override { Write("exit", other); }
+
+ private:
+  void Write(const char* kind, const Collider& other) {
+    *log += object().name() + " " + kind + " " + other.object().name() + "\n";
   }
 };
 
 // A crowd driven into a wall so that it piles up (bodies pushing bodies, islands of many), balls
 // dropped onto each other, and a kinematic paddle sweeping through the crowd, in contact with
-// several islands at once: every kind of pair and island the threads share out.
+// several islands at once: every kind of pair and island the threads share out. The crowd walks
+// through a row of trigger volumes, some walkers carry a trigger of their own, and some balls
+// hang under a rack object: bodies whose poses are written back on the stepping thread.
 Snapshot RunCrowd(int threads) {
+  Snapshot s;
   World world;
   PhysicsSystem& physics = InstallPhysics(world, threads);
   auto box = [&](Vec3 position, Vec3 size) {
@@ -49,9 +70,16 @@ Snapshot RunCrowd(int threads) {
   Object* paddle = box({-14.f, 0.5f, 0.f}, {0.5f, 1.f, 30.f});
   paddle->AddComponent<RigidBody>().SetKinematic(true);
 
+  auto logTriggers = [&](Object& o) { o.AddComponent<TriggerLog>().log = &s.triggerLog; };
+  for (int i = 0; i < 12; ++i) {
+    Object* gate = box({-4.f + 4.f * float(i % 4), 1.f, -6.f + 6.f * float(i / 4)}, {1.f, 2.f, 4.f});
+    gate->GetComponent<BoxCollider>()->SetTrigger(true);
+    logTriggers(*gate);
+  }
+
   std::vector<RigidBody*> bodies;
   for (int i = 0; i < 300; ++i) {
-    Object& o = world.CreateObject("walker");
+    Object& o = world.CreateObject("walker " + std::to_string(i));
     o.transform().SetPosition({-10.f + 1.1f * float(i % 20), 0.9f, -8.f + 1.1f * float(i / 20)});
     auto& capsule = o.AddComponent<CapsuleCollider>();
     capsule.SetRadius(0.4f);
@@ -59,9 +87,15 @@ Snapshot RunCrowd(int threads) {
     auto& body = o.AddComponent<RigidBody>();
     body.SetFreezeRotation(true);
     bodies.push_back(&body);
+    if (i % 30 == 0) {
+      Object& sensor = world.CreateObject("sensor " + std::to_string(i), &o.transform());
+      sensor.AddComponent<SphereCollider>().SetTrigger(true);
+      logTriggers(sensor);
+    }
   }
+  Object& rack = world.CreateObject("rack");
   for (int i = 0; i < 60; ++i) {
-    Object& o = world.CreateObject("ball");
+    Object& o = world.CreateObject("ball " + std::to_string(i), i % 10 == 0 ? &rack.transform() : nullptr);
     o.transform().SetPosition({-4.f + 0.3f * float(i % 6), 3.f + 1.1f * float(i / 6), 0.2f * float(i % 5)});
     o.AddComponent<SphereCollider>();
     bodies.push_back(&o.AddComponent<RigidBody>());
@@ -76,7 +110,6 @@ Snapshot RunCrowd(int threads) {
     world.Frame(Time::kFixedDeltaTime);
   }
 
-  Snapshot s;
   for (RigidBody* body : bodies) {
     s.positions.push_back(body->transform().position());
     s.velocities.push_back(body->velocity());
@@ -92,6 +125,9 @@ TEST(PhysicsThreadsTest, AnyThreadCountGivesTheSameSimulationBitForBit) {
   float furthest = 0.f;
   for (Vec3 p : one.positions) furthest = std::max(furthest, p.x);
   EXPECT_GT(furthest, 10.5f);
+  // Walkers went through the gates and out again, and the sensors they carry met the others.
+  EXPECT_NE(one.triggerLog.find("exit walker"), std::string::npos);
+  EXPECT_NE(one.triggerLog.find("sensor 0 enter walker"), std::string::npos);
   for (int threads : {2, 4}) {
     const Snapshot many = RunCrowd(threads);
     EXPECT_GT(many.parallelSteps, 100) << threads << " threads";
