@@ -254,6 +254,7 @@ void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
   auto moved = [](const ObjectEntry& entry) { return entry.transform->changeCount() != entry.syncedChange; };
   ShareOutEntries(
       [&](ObjectEntry& entry) {
+        HandOverVelocity(entry);  // first: re-posing a body keeps its velocity as it was then
         if (!moved(entry)) return true;
         // Re-posing a body alone touches nothing but the body; the rest waits for this thread.
         if (!stepFollows || !entry.rigidBody || !entry.MovesOnlyItself() ||
@@ -263,6 +264,14 @@ void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
         return true;
       },
       [&](ObjectEntry& entry) { Teleport(entry, stepFollows); });
+}
+
+void PhysicsSystem::HandOverVelocity(ObjectEntry& entry) {
+  RigidBody* rb = entry.rigidBody;
+  if (!rb || !rb->velocityPending_ || !entry.body) return;
+  rb->velocityPending_ = false;
+  entry.body->setLinearVelocity(ToBt(rb->velocity_));
+  entry.body->activate(true);
 }
 
 void PhysicsSystem::Teleport(ObjectEntry& entry, bool stepFollows) {
@@ -468,7 +477,8 @@ void PhysicsSystem::Remove(ObjectEntry& entry) {
   if (entry.body) {
     RigidBody& rb = *entry.rigidBody;
     UnlistHeldForce(rb);  // kept by the body for this frame, should it be built again
-    rb.velocity_ = FromBt(entry.body->getLinearVelocity());
+    if (!rb.velocityPending_) rb.velocity_ = FromBt(entry.body->getLinearVelocity());
+    rb.velocityPending_ = false;
     rb.angularVelocity_ = FromBt(entry.body->getAngularVelocity());
     rb.body_ = nullptr;
     dynamicsWorld_->removeRigidBody(entry.body.get());

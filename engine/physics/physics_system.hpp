@@ -73,7 +73,8 @@ class PhysicsSystem final : public System {
   void BodySettingsChanged(RigidBody& body);
   // The body (in this world) holds a force for the coming steps.
   void HoldForce(RigidBody& body);
-  // Reads the poses of objects moved by code into Bullet (done before every step and query).
+  // Reads the poses of objects moved by code, and the velocities code set, into Bullet (done
+  // before every step and query).
   // `stepFollows`: a step runs next, and refreshes every body's bounds itself (no body sleeps),
   // so a moved body's are left to it.
   void SyncMovedTransforms(bool stepFollows = false);
@@ -112,6 +113,8 @@ class PhysicsSystem final : public System {
   void Remove(ObjectEntry& entry);
   void RemoveAll();
   void CountRiders(int change);
+  // A velocity set on its body since the last step goes to Bullet's body.
+  void HandOverVelocity(ObjectEntry& entry);
   void Teleport(ObjectEntry& entry, bool stepFollows);
   // The object's world scale changed: its shapes, offsets and mass take the new size.
   void Resize(ObjectEntry& entry);

@@ -23,13 +23,13 @@ RigidBody* RigidBody::Carrying(const Object& object) {
   return nullptr;
 }
 
-Vec3 RigidBody::velocity() const { return body_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
+Vec3 RigidBody::velocity() const { return body_ && !velocityPending_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
 
 void RigidBody::SetVelocity(Vec3 velocity) {
+  // Handed to the body by the next step, on the physics threads: characters set theirs every
+  // frame, and each write would otherwise wait here on a body's memory.
   velocity_ = velocity;
-  if (!body_) return;
-  body_->setLinearVelocity(ToBt(velocity));
-  body_->activate(true);
+  velocityPending_ = body_ != nullptr;
 }
 
 Vec3 RigidBody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_; }

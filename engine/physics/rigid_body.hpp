@@ -79,8 +79,10 @@ class RigidBody final : public Component {
   float drag_ = 0.f;
   float angularDrag_ = 0.05f;
 
-  // Kept here while the body is outside the physics world, and handed to it on entry.
+  // Kept here while the body is outside the physics world, and handed to it on entry; and
+  // while velocityPending_, what was set since the last step, handed to the body before the next.
   Vec3 velocity_{0.f};
+  bool velocityPending_ = false;
   Vec3 angularVelocity_{0.f};
   // Force held for the next frame's steps, and the frame that set it.
   Vec3 heldForce_{0.f};

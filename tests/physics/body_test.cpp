@@ -116,6 +116,51 @@ TEST_F(PhysicsTest, ImpulseAndVelocityChangeActAtOnce) {
   EXPECT_FLOAT_EQ(ball.velocity().y, 3.f);
 }
 
+// A velocity set between steps is what the body reads back at once, and what it moves with in
+// the next step, whatever else happens to it in the frame: rebuilt, taken out of the world and
+// back, moved by code, or a frame that runs no step.
+TEST_F(PhysicsTest, AVelocitySetBetweenStepsIsTheOneTheNextStepUses) {
+  struct Case {
+    const char* name;
+    void (*meanwhile)(RigidBody&);
+  };
+  const Case cases[] = {
+      {"left alone", [](RigidBody&) {}},
+      {"rebuilt",
+       [](RigidBody& b) {
+         b.GetComponent<SphereCollider>()->SetEnabled(false);
+         b.GetComponent<SphereCollider>()->SetEnabled(true);
+       }},
+      {"out and back",
+       [](RigidBody& b) {
+         b.object().SetActive(false);
+         b.object().SetActive(true);
+       }},
+      {"moved by code",
+       [](RigidBody& b) { b.transform().SetPosition(b.transform().position() + Vec3(0.f, 1.f, 0.f)); }},
+  };
+  std::vector<RigidBody*> balls;
+  for (const Case& c : cases)
+    balls.push_back(&MakeBall(c.name, Vec3(0.f, 0.f, 3.f * float(balls.size())), Vec3(1.f, 0.f, 0.f)));
+  world.Frame(Time::kFixedDeltaTime);
+  for (size_t i = 0; i < balls.size(); ++i) {
+    balls[i]->SetVelocity(Vec3(2.f, 0.f, 0.f));
+    EXPECT_FLOAT_EQ(balls[i]->velocity().x, 2.f) << cases[i].name;
+    cases[i].meanwhile(*balls[i]);
+  }
+  world.Frame(0.001f);  // too short for a step
+  Vec3 before[std::size(cases)];
+  for (size_t i = 0; i < balls.size(); ++i) {
+    EXPECT_FLOAT_EQ(balls[i]->velocity().x, 2.f) << cases[i].name;
+    before[i] = balls[i]->transform().position();
+  }
+  world.Frame(Time::kFixedDeltaTime);
+  for (size_t i = 0; i < balls.size(); ++i) {
+    EXPECT_NEAR(balls[i]->transform().position().x - before[i].x, 2.f * Time::kFixedDeltaTime, 1e-5f) << cases[i].name;
+    EXPECT_FLOAT_EQ(balls[i]->velocity().x, 2.f) << cases[i].name;
+  }
+}
+
 TEST_F(PhysicsTest, MassChangesAtRunTime) {
   // Mass 0 holds the body still; giving it mass lets it fall from where it is.
   RigidBody& statue = MakeBall("statue", Vec3(0.f, 2.f, 0.f), Vec3(0.f));

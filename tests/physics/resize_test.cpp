@@ -99,6 +99,7 @@ TEST(ResizeTest, ARescaledObjectsShapesAndBodyMatchAFreshBuildAtTheNewScale) {
 
     rig.transform().SetLocalScale(to);
     grown.physics.SyncMovedTransforms();
+    fresh.physics.SyncMovedTransforms();  // hands each the velocity set on it, as a step would
 
     ASSERT_EQ(grown.objects().size(), fresh.objects().size());
     ASSERT_EQ(grown.objects().size(), int(before.size()));
