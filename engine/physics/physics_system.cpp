@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -187,9 +188,8 @@ void PhysicsSystem::RunFixedStep() {
   SyncMovedTransforms(true);
   ApplyHeldForces();
   dynamicsWorld_->stepSimulation(Time::kFixedDeltaTime, 0);
-  WriteBackBodies();
   // Colliders riding on moved bodies (children of their objects) follow before triggers are read.
-  SyncMovedTransforms();
+  if (WriteBackBodies()) SyncMovedTransforms();
   triggers_->Update(*broadphase_);
   triggers_->Deliver(world_);
 }
@@ -222,32 +222,37 @@ void PhysicsSystem::UnlistHeldForce(RigidBody& body) {
   std::erase(forcedBodies_, &body);
 }
 
-void PhysicsSystem::WriteBackBodies() {
+bool PhysicsSystem::WriteBackBodies() {
+  std::atomic<bool> movedChildren{false};
   ShareOutEntries(
-      [this](ObjectEntry& entry) {
+      [&](ObjectEntry& entry) {
         if (!entry.rigidBody || !entry.rigidBody->IsDynamic()) return true;
         if (!entry.MovesOnlyItself()) return false;
-        WriteBack(entry);
+        if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
         return true;
       },
-      [this](ObjectEntry& entry) { WriteBack(entry); });
+      [&](ObjectEntry& entry) {
+        if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
+      });
+  return movedChildren.load(std::memory_order_relaxed);
 }
 
-void PhysicsSystem::WriteBack(ObjectEntry& entry) {
+bool PhysicsSystem::WriteBack(ObjectEntry& entry) {
   const btTransform& pose = entry.body->getWorldTransform();
   Transform& t = *entry.transform;
   Vec3 position = FromBt(pose.getOrigin());
   if (entry.rigidBody->freezeRotation()) {
     // Its rotation is only ever what code set.
-    if (position == t.position()) return;
+    if (position == t.position()) return false;
     t.SetPosition(position);
   } else {
     Quat rotation = FromBt(pose.getRotation());
-    if (position == t.position() && rotation == t.rotation()) return;
+    if (position == t.position() && rotation == t.rotation()) return false;
     t.SetPositionAndRotation(position, rotation);
   }
   entry.syncedChange = t.changeCount();
   MoveOwnObjects(entry);
+  return !t.children().empty();
 }
 
 void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {

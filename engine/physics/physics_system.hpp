@@ -105,8 +105,9 @@ class PhysicsSystem final : public System {
   void ApplyHeldForces();
   void ReleaseHeldForces();
   void UnlistHeldForce(RigidBody& body);
-  void WriteBackBodies();
-  void WriteBack(ObjectEntry& entry);
+  // Each returns whether it moved an object that has children, which may then need re-posing.
+  bool WriteBackBodies();
+  bool WriteBack(ObjectEntry& entry);
   void Build(ObjectEntry& entry);
   void BuildBody(ObjectEntry& entry);
   void ApplyBodySettings(ObjectEntry& entry);
