@@ -104,6 +104,11 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
         [&](size_t i) { TakeBounds(*m_collisionObjects[int(i)], bounds_[i]); });
   }
 
+  // After a step Bullet copies each moving body's pose into its motion state. The runtime's
+  // bodies have none (it reads the poses back from the bodies), so that walk over every body,
+  // on one thread, is not taken.
+  void synchronizeMotionStates() override {}
+
   // Bullet's loops over the bodies before and after a step, shared out and prefetched.
   void applyGravity() override {
     ForEachBody([](btRigidBody& body) {

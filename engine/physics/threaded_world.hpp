@@ -52,7 +52,8 @@ class IslandSolvers final : public btConstraintSolverPoolMt {
 
 // The world over `dispatcher`, its islands solved by `solvers` on their pool; every argument
 // outlives it. The broadphase is tuned for many bodies on the move (see the definition), and
-// capsule–box pairs are met in closed form.
+// capsule–box pairs are met in closed form. Its bodies have no motion states: nothing copies
+// their poses out after a step.
 std::unique_ptr<btDiscreteDynamicsWorldMt> MakeThreadedWorld(ParallelDispatcher& dispatcher,
                                                              btDbvtBroadphase& broadphase, IslandSolvers& solvers,
                                                              btCollisionConfiguration& config);
