@@ -132,11 +132,6 @@ void PhysicsSystem::VisitEntries(size_t begin, size_t end, const Visit& visit) {
       [&](size_t i) { entries_[begin + i]->PrefetchNear(); }, [&](size_t i) { visit(begin + i); });
 }
 
-template <class Visit>
-void PhysicsSystem::ForEachEntry(const Visit& visit) {
-  VisitEntries(0, entries_.size(), [&](size_t i) { visit(*entries_[i]); });
-}
-
 template <class Shared, class Here>
 void PhysicsSystem::ShareOutEntries(const Shared& shared, const Here& here) {
   leftForHere_.assign(entries_.size(), false);

@@ -95,8 +95,6 @@ class PhysicsSystem final : public System {
   // visit(i) for the entries in [begin, end), each one's memory asked for ahead of its turn.
   template <class Visit>
   void VisitEntries(size_t begin, size_t end, const Visit& visit);
-  template <class Visit>
-  void ForEachEntry(const Visit& visit);
   // shared(entry) for every entry, on the pool; an entry it returns false for is left for
   // here(entry), on this thread afterwards, in entry order.
   template <class Shared, class Here>
