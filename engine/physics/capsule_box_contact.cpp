@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/physics/segment_box.hpp"
+
 namespace engine {
 
 namespace {
@@ -22,62 +24,6 @@ constexpr btScalar kAlongFace = btScalar(0.02);
 // Bullet's convex algorithm as its default configuration makes it: no perturbed extra contacts.
 constexpr int kPerturbations = 0;
 constexpr int kPerturbationMinPoints = 3;
-
-btVector3 ClampToBox(const btVector3& p, const btVector3& half) {
-  btVector3 q = p;
-  q.setMax(-half);
-  q.setMin(half);
-  return q;
-}
-
-struct SegmentBoxPoints {
-  btVector3 onSegment;
-  btVector3 onBox;
-};
-
-// Where the squared distance to the box is least for t in [lo, hi], a stretch crossing no slab
-// plane: the axes the point is past at the middle stay past all along, each adding the square of
-// its distance to that plane, a quadratic in t. Where the distance is the same all along (a
-// segment parallel to a face), the middle keeps the point clear of the stretch's ends.
-btScalar PieceMinimum(const btVector3& a, const btVector3& d, const btVector3& half, btScalar lo, btScalar hi) {
-  btVector3 mid = a + d * ((lo + hi) / 2);
-  btScalar dd = 0, dw = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (std::abs(mid[i]) <= half[i]) continue;
-    btScalar plane = mid[i] > 0 ? half[i] : -half[i];
-    dd += d[i] * d[i];
-    dw += d[i] * (a[i] - plane);
-  }
-  return dd > 0 ? std::clamp(-dw / dd, lo, hi) : (lo + hi) / 2;
-}
-
-// The closest points between the segment a + t (b - a), 0 <= t <= 1, and the box |x_i| <= half_i.
-// The squared distance from the segment's point to the box sums, over the axes, the square of how
-// far the point is past its slab; in t it is convex and quadratic between the (at most six) values
-// where the point crosses a slab plane. The least of the pieces' minima, each in closed form, is
-// the exact answer, with no iteration.
-SegmentBoxPoints ClosestSegmentBoxPoints(const btVector3& a, const btVector3& b, const btVector3& half) {
-  btVector3 d = b - a;
-  btScalar cuts[8] = {0, 1};  // kept in order
-  int count = 2;
-  for (int i = 0; i < 3; ++i) {
-    if (d[i] == 0) continue;
-    for (btScalar plane : {-half[i], half[i]}) {
-      btScalar t = (plane - a[i]) / d[i];
-      if (!(t > 0 && t < 1)) continue;
-      int k = count++;
-      for (; cuts[k - 1] > t; --k) cuts[k] = cuts[k - 1];
-      cuts[k] = t;
-    }
-  }
-  SegmentBoxPoints best{a, ClampToBox(a, half)};
-  for (int k = 0; k + 1 < count; ++k) {
-    btVector3 p = a + d * PieceMinimum(a, d, half, cuts[k], cuts[k + 1]);
-    btVector3 q = ClampToBox(p, half);
-    if ((p - q).length2() < (best.onSegment - best.onBox).length2()) best = {p, q};
-  }
-  return best;
-}
 
 // A capsule and a box in the box's frame: the capsule's core segment and radius, the box's core
 // half extents and margin.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/segment_box.hpp"
+
 namespace engine {
 
 namespace {
@@ -29,36 +31,12 @@ btScalar SegmentSegmentDistance2(const btVector3& a, const btVector3& b, const b
   return (a + u * s - (c + v * t)).length2();
 }
 
-btScalar PointBoxDistance2(const btVector3& local, const btVector3& half) {
-  btScalar d2 = 0;
-  for (int i = 0; i < 3; ++i) {
-    btScalar excess = std::abs(local[i]) - half[i];
-    if (excess > 0) d2 += excess * excess;
-  }
-  return d2;
-}
-
-// The squared distance from a box to a point moving along a segment is convex in the
-// segment's parameter, so a ternary search finds its least value.
+// A box and a segment swept by a radius overlap where the segment's closest point comes within
+// the radius of the box, found exactly.
 bool BoxSweptOverlap(const Volume& box, const Volume& swept) {
   btTransform toBox = box.pose.inverse();
-  btVector3 a = toBox * swept.a, b = toBox * swept.b;
-  btScalar r2 = swept.radius * swept.radius;
-  auto distance2 = [&](btScalar t) { return PointBoxDistance2(a.lerp(b, t), box.halfExtents); };
-  if (distance2(0) <= r2 || distance2(1) <= r2) return true;
-  for (int i = 0; i < 3; ++i)  // apart along one of the box's axes
-    if (std::min(a[i], b[i]) > box.halfExtents[i] + swept.radius ||
-        std::max(a[i], b[i]) < -box.halfExtents[i] - swept.radius)
-      return false;
-  btScalar lo = 0, hi = 1;
-  for (int i = 0; i < 28; ++i) {
-    btScalar m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-    if (distance2(m1) < distance2(m2))
-      hi = m2;
-    else
-      lo = m1;
-  }
-  return distance2((lo + hi) / 2) <= r2;
+  SegmentBoxPoints closest = ClosestSegmentBoxPoints(toBox * swept.a, toBox * swept.b, box.halfExtents);
+  return (closest.onSegment - closest.onBox).length2() <= swept.radius * swept.radius;
 }
 
 // Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products.
