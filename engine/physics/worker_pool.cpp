@@ -27,10 +27,17 @@ void CpuRelax() {
 
 WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {
   workers_.reserve(size_t(threads_ - 1));
-  for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
+  try {
+    for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
+  } catch (...) {
+    StopWorkers();  // the ones that did start, before the system's refusal goes on up
+    throw;
+  }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { StopWorkers(); }
+
+void WorkerPool::StopWorkers() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;

@@ -41,6 +41,7 @@ class WorkerPool {
   // Runs chunks of the loop of `generation` in `slot` until none are left.
   void RunChunks(uint32_t generation, int slot);
   void WorkerLoop(int slot);
+  void StopWorkers();
   // The generation of a loop after `seen` that opened within a short spin, if one did.
   std::optional<uint32_t> SpinForNextLoop(uint32_t seen) const;
 
