@@ -219,16 +219,17 @@ void PhysicsSystem::UnlistHeldForce(RigidBody& body) {
 
 bool PhysicsSystem::WriteBackBodies() {
   std::atomic<bool> movedChildren{false};
+  auto writeBack = [&](ObjectEntry& entry) {
+    if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
+  };
   ShareOutEntries(
       [&](ObjectEntry& entry) {
         if (!entry.rigidBody || !entry.rigidBody->IsDynamic()) return true;
         if (!entry.MovesOnlyItself()) return false;
-        if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
+        writeBack(entry);
         return true;
       },
-      [&](ObjectEntry& entry) {
-        if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
-      });
+      writeBack);
   return movedChildren.load(std::memory_order_relaxed);
 }
 
