@@ -11,6 +11,9 @@ class Collider;
 // is the RigidBody they belong to or ride on (null for static ones).
 inline constexpr int kMovingObject = 1;
 
+// Broadphase group of trigger objects. Their mask is 0: they make no pairs of their own.
+inline constexpr int kTriggerGroup = 64;
+
 inline Collider* ColliderOfShape(const btCollisionShape* shape) {
   return static_cast<Collider*>(shape->getUserPointer());
 }

@@ -29,7 +29,6 @@ namespace {
 // Triggers sit in the broadphase under their own group with an empty mask: Bullet makes no
 // pairs for them (nor do rays see them); after each step a query of the broadphase finds
 // what overlaps them.
-constexpr int kTriggerGroup = 64;
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
 // Fixed steps are due a hair early, so that float frame times do not lose a step to rounding.
@@ -146,11 +145,11 @@ PhysicsSystem::PhysicsSystem(World& world, int threads)
     : world_(world),
       collisionConfig_(std::make_unique<btDefaultCollisionConfiguration>()),
       workers_(std::make_unique<WorkerPool>(std::clamp(threads, 1, kMaxThreads))),
+      triggers_(std::make_unique<TriggerTracker>(*workers_)),
       dispatcher_(std::make_unique<ParallelDispatcher>(collisionConfig_.get(), *workers_)),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(std::make_unique<btDbvtBroadphase>(&triggers_->pairCache())),
       solver_(std::make_unique<IslandSolvers>(*workers_)),
       ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
-      triggers_(std::make_unique<TriggerTracker>(*workers_)),
       dynamicsWorld_(MakeThreadedWorld(*dispatcher_, *broadphase_, *solver_, *collisionConfig_)) {
   forcedBodies_.reserve(kTypicalForcedBodies);
   dynamicsWorld_->setGravity(ToBt(kGravity));
@@ -185,7 +184,7 @@ void PhysicsSystem::RunFixedStep() {
   dynamicsWorld_->stepSimulation(Time::kFixedDeltaTime, 0);
   // Colliders riding on moved bodies (children of their objects) follow before triggers are read.
   if (WriteBackBodies()) SyncMovedTransforms();
-  triggers_->Update(*broadphase_);
+  triggers_->Update();
   triggers_->Deliver(world_);
 }
 
@@ -392,8 +391,8 @@ void PhysicsSystem::Build(ObjectEntry& entry) {
     if (part.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     part.object->setCollisionFlags(flags);
     if (part.trigger) {
-      dynamicsWorld_->addCollisionObject(part.object.get(), kTriggerGroup, 0);
       triggers_->Link(*c, *part.object);
+      dynamicsWorld_->addCollisionObject(part.object.get(), kTriggerGroup, 0);
     } else {
       // The filter must be in place first: the broadphase pairs a new object at once.
       part.rider = entry.carrier != nullptr;
@@ -505,10 +504,10 @@ void PhysicsSystem::CountRiders(int change) {
 }
 
 void PhysicsSystem::RemoveAll() {
+  triggers_->Clear();  // first: it need not hear of each object leaving
   for (auto& entry : entries_) Remove(*entry);
   entries_.clear();
   entryByObject_.clear();
-  triggers_->Clear();
 }
 
 void PhysicsSystem::SceneUnloading() {

@@ -124,6 +124,7 @@ class PhysicsSystem final : public System {
   World& world_;
   std::unique_ptr<btCollisionConfiguration> collisionConfig_;
   std::unique_ptr<WorkerPool> workers_;
+  std::unique_ptr<TriggerTracker> triggers_;  // before the broadphase: it holds its pair cache
   std::unique_ptr<ParallelDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<IslandSolvers> solver_;
@@ -132,8 +133,7 @@ class PhysicsSystem final : public System {
   // In the order objects first entered the physics world; the map finds them.
   std::vector<std::unique_ptr<ObjectEntry>> entries_;
   std::unordered_map<const Object*, ObjectEntry*> entryByObject_;
-  std::vector<char> leftForHere_;  // by entry, for the loop in progress (not bits: threads write it)
-  std::unique_ptr<TriggerTracker> triggers_;
+  std::vector<char> leftForHere_;         // by entry, for the loop in progress (not bits: threads write it)
   std::vector<RigidBody*> forcedBodies_;  // holding a force, each in the world
 
   // Declared last so that it goes first: its destructor still reads the bodies and broadphase.

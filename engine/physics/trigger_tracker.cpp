@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
@@ -16,24 +17,26 @@ namespace {
 
 // Room reserved up front so that steps do not grow the overlap lists one by one.
 constexpr size_t kTypicalOverlaps = 16;
-// Triggers a thread claims at a time: each is a walk of the broadphase's trees.
+// Triggers a thread claims at a time.
 constexpr int kTriggersPerChunk = 4;
 
-// Colliders overlapping one trigger, for pairs where either side moves. Each collider is met
-// once: it has its own collision object, or is one child of its body's shape.
-struct TriggerOverlaps final : btDbvt::ICollide {
+const btCollisionObject& ObjectOf(const btBroadphaseProxy& proxy) {
+  return *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+}
+
+const btDbvtVolume& BoxOf(const btBroadphaseProxy* proxy) {
+  return static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+}
+
+// Colliders overlapping one trigger. Each collider is met once: it has its own collision
+// object, or is one child of its body's shape.
+struct TriggerOverlaps {
   TriggerOverlaps(const Object& owner, const btCollisionObject& triggerObject, std::vector<Collider*>& found)
       : self(owner),
-        trigger(triggerObject),
         triggerVolume(VolumeOf(*triggerObject.getCollisionShape(), triggerObject.getWorldTransform())),
-        triggerMoves(triggerObject.getUserIndex() == kMovingObject),
         touching(found) {}
 
-  void Process(const btDbvtNode* leaf) override {
-    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-    const auto& other = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (&other == &trigger || SameBody(trigger, other)) return;
-    if (!triggerMoves && other.getUserIndex() != kMovingObject) return;
+  void Process(const btCollisionObject& other) {
     const btCollisionShape& shape = *other.getCollisionShape();
     if (!shape.isCompound()) return Test(shape, other.getWorldTransform());
     const auto& compound = static_cast<const btCompoundShape&>(shape);
@@ -49,13 +52,33 @@ struct TriggerOverlaps final : btDbvt::ICollide {
   }
 
   const Object& self;
-  const btCollisionObject& trigger;
   Volume triggerVolume;
-  bool triggerMoves;
   std::vector<Collider*>& touching;
 };
 
 }  // namespace
+
+// The broadphase's pair cache, but for pairs with a trigger in them: those go to the tracker.
+class TriggerTracker::PairCache final : public btHashedOverlappingPairCache {
+ public:
+  explicit PairCache(TriggerTracker& tracker) : tracker_(tracker) {}
+
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    if (((a->m_collisionFilterGroup | b->m_collisionFilterGroup) & kTriggerGroup) == 0)
+      return btHashedOverlappingPairCache::addOverlappingPair(a, b);
+    if (a->m_collisionFilterGroup & kTriggerGroup) tracker_.Meet(*a, *b);
+    if (b->m_collisionFilterGroup & kTriggerGroup) tracker_.Meet(*b, *a);
+    return nullptr;
+  }
+
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    tracker_.Forget(*proxy);
+    btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+  }
+
+ private:
+  TriggerTracker& tracker_;
+};
 
 struct TriggerTracker::Event {
   enum class Kind { Enter, Stay, Exit };
@@ -73,18 +96,27 @@ struct TriggerTracker::State {
   Ref<Collider> collider;
   uint64_t serial;
   btCollisionObject* object = nullptr;  // null once the trigger has left the world
-  std::vector<Overlap> inside;          // by serial
-  std::vector<Overlap> next;            // this step's, swapped in
-  std::vector<Event> events;            // this step's news, in the order it is delivered
+  // Proxies whose broadphase boxes overlap the trigger's, for pairs where either side moves.
+  std::vector<const btBroadphaseProxy*> candidates;
+  std::vector<Overlap> inside;  // by serial
+  std::vector<Overlap> next;    // this step's, swapped in
+  std::vector<Event> events;    // this step's news, in the order it is delivered
 };
 
-TriggerTracker::TriggerTracker(WorkerPool& pool) : pool_(pool), scratch_(size_t(pool.threads())) {
-  // As deep as Bullet's own walks reserve, before any step needs it.
-  for (Scratch& scratch : scratch_) scratch.nodes.reserve(btDbvt::SIMPLE_STACKSIZE);
+TriggerTracker::TriggerTracker(WorkerPool& pool)
+    : pool_(pool), pairCache_(std::make_unique<PairCache>(*this)), touching_(size_t(pool.threads())) {
+  for (auto& touching : touching_) touching.reserve(kTypicalOverlaps);
 }
 TriggerTracker::~TriggerTracker() = default;
 
+btOverlappingPairCache& TriggerTracker::pairCache() { return *pairCache_; }
+
 // ---- the triggers in the world
+
+// Pointer order: only ever used to find a trigger's state again, never to order news.
+bool TriggerTracker::ByObject(const State* a, const State* b) {
+  return std::less<const btCollisionObject*>()(a->object, b->object);
+}
 
 TriggerTracker::State* TriggerTracker::Find(uint64_t serial) {
   auto it = std::lower_bound(states_.begin(), states_.end(), serial,
@@ -100,6 +132,7 @@ void TriggerTracker::Link(Collider& trigger, btCollisionObject& object) {
     auto fresh = std::make_unique<State>();
     fresh->collider = &trigger;
     fresh->serial = trigger.serial();
+    fresh->candidates.reserve(kTypicalOverlaps);
     fresh->inside.reserve(kTypicalOverlaps);
     fresh->next.reserve(kTypicalOverlaps);
     fresh->events.reserve(2 * kTypicalOverlaps);
@@ -107,47 +140,87 @@ void TriggerTracker::Link(Collider& trigger, btCollisionObject& object) {
     // Room for every trigger's typical overlaps to enter and leave in one step.
     events_.reserve(2 * kTypicalOverlaps * states_.size());
   }
+  if (state->object) Unlink(trigger);
   state->object = &object;
+  byObject_.insert(std::upper_bound(byObject_.begin(), byObject_.end(), state, ByObject), state);
 }
 
 void TriggerTracker::Unlink(const Collider& trigger) {
-  if (State* state = Find(trigger.serial())) state->object = nullptr;
+  State* state = Find(trigger.serial());
+  if (!state || !state->object) return;
+  auto [first, last] = std::equal_range(byObject_.begin(), byObject_.end(), state, ByObject);
+  byObject_.erase(std::find(first, last, state));
+  state->object = nullptr;
+  state->candidates.clear();
 }
 
 void TriggerTracker::DropUnlinked() {
   std::erase_if(states_, [](const auto& state) { return state->object == nullptr; });
 }
 
-void TriggerTracker::Clear() { states_.clear(); }
+void TriggerTracker::Clear() {
+  states_.clear();
+  byObject_.clear();
+}
+
+TriggerTracker::State* TriggerTracker::FindByObject(const btCollisionObject* object) {
+  auto it = std::lower_bound(byObject_.begin(), byObject_.end(), object, [](const State* state, const auto* o) {
+    return std::less<const btCollisionObject*>()(state->object, o);
+  });
+  return it != byObject_.end() && (*it)->object == object ? *it : nullptr;
+}
+
+// ---- what the broadphase tells
+
+void TriggerTracker::Meet(const btBroadphaseProxy& trigger, const btBroadphaseProxy& other) {
+  State* state = FindByObject(&ObjectOf(trigger));
+  if (!state) return;
+  const btCollisionObject& self = *state->object;
+  const btCollisionObject& object = ObjectOf(other);
+  if (&object == &self || SameBody(self, object)) return;
+  if (self.getUserIndex() != kMovingObject && object.getUserIndex() != kMovingObject) return;
+  auto& candidates = state->candidates;
+  if (std::find(candidates.begin(), candidates.end(), &other) == candidates.end()) candidates.push_back(&other);
+}
+
+void TriggerTracker::Forget(const btBroadphaseProxy& proxy) {
+  if (State* state = FindByObject(&ObjectOf(proxy))) state->candidates.clear();
+  for (State* state : byObject_) std::erase(state->candidates, &proxy);
+}
 
 // ---- one step
 
-void TriggerTracker::Update(btDbvtBroadphase& broadphase) {
-  // No trigger touches more colliders than the broadphase holds (give or take compound
-  // children), so a trigger meeting more of them than any before does not grow the list mid-step.
-  const auto leaves = size_t(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
-  for (Scratch& scratch : scratch_)
-    if (scratch.touching.capacity() < leaves) scratch.touching.reserve(2 * leaves);
-  // The trees, colliders and objects are only read here; each trigger writes its own state.
+void TriggerTracker::Update() {
+  // No trigger touches more colliders than it has candidates (give or take compound children),
+  // so a trigger meeting more of them than any before does not grow the list mid-step.
+  size_t most = 0;
+  for (const State* state : byObject_) most = std::max(most, state->candidates.size());
+  for (auto& touching : touching_)
+    if (touching.capacity() < most) touching.reserve(2 * most);
+  // The proxies, colliders and objects are only read here; each trigger writes its own state.
   pool_.ParallelFor(int(states_.size()), kTriggersPerChunk, [&](int begin, int end, int slot) {
-    for (int i = begin; i < end; ++i) Update(*states_[size_t(i)], broadphase, scratch_[size_t(slot)]);
+    for (int i = begin; i < end; ++i) Update(*states_[size_t(i)], touching_[size_t(slot)]);
   });
   events_.clear();
   for (const auto& state : states_) events_.insert(events_.end(), state->events.begin(), state->events.end());
 }
 
-void TriggerTracker::Update(State& state, btDbvtBroadphase& broadphase, Scratch& scratch) {
+void TriggerTracker::Update(State& state, std::vector<Collider*>& touching) {
   state.events.clear();
   Collider* trigger = state.collider.Get();
   if (!trigger || !trigger->TakesPart()) return;  // leaving at the end of the frame: no more news
-  std::vector<Collider*>& touching = scratch.touching;
   touching.clear();
   TriggerOverlaps overlaps(trigger->object(), *state.object, touching);
-  btVector3 aabbMin, aabbMax;
-  state.object->getCollisionShape()->getAabb(state.object->getWorldTransform(), aabbMin, aabbMax);
-  // The broadphase's own trees, walked with a kept stack (its aabbTest allocates one per call).
-  btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  for (btDbvt& tree : broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, bounds, scratch.nodes, overlaps);
+  const btDbvtVolume& box = BoxOf(state.object->getBroadphaseHandle());
+  auto& candidates = state.candidates;
+  for (size_t i = 0; i < candidates.size();) {
+    if (!Intersect(BoxOf(candidates[i]), box)) {
+      candidates[i] = candidates.back();  // the broadphase meets them again when the boxes do
+      candidates.pop_back();
+      continue;
+    }
+    overlaps.Process(ObjectOf(*candidates[i++]));
+  }
   std::sort(touching.begin(), touching.end(), [](Collider* a, Collider* b) { return a->serial() < b->serial(); });
 
   // Merge the last step's overlaps with this step's, both by serial.

@@ -151,6 +151,53 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingATrigger, ::testing::ValuesIn(kLeavingCase
   return name;
 });
 
+// A ball resting in a zone is one stay after another, whatever rebuilds either side's Bullet
+// objects or their broadphase boxes meanwhile.
+struct RestingCase {
+  const char* name;
+  bool zoneFirst;
+  void (*change)(World&, RigidBody& ball, BoxCollider& zone);
+};
+
+const RestingCase kRestingCases[] = {
+    {"nothing changes", true, [](World&, RigidBody&, BoxCollider&) {}},
+    {"zone made after the ball", false, [](World&, RigidBody&, BoxCollider&) {}},
+    {"ball's mass changes", true, [](World&, RigidBody& ball, BoxCollider&) { ball.SetMass(3.f); }},
+    {"ball turns kinematic", true, [](World&, RigidBody& ball, BoxCollider&) { ball.SetKinematic(true); }},
+    {"zone grows", true, [](World&, RigidBody&, BoxCollider& zone) { zone.SetSize(Vec3(3.f)); }},
+    {"zone moved a little", true,
+     [](World&, RigidBody&, BoxCollider& zone) { zone.transform().SetPosition(Vec3(0.3f, 0.f, 0.f)); }},
+    {"a second zone round the ball goes", true,
+     [](World& w, RigidBody&, BoxCollider&) { w.Destroy(*w.FindByName("second zone")); }},
+};
+
+class RestingInATrigger : public PhysicsTest, public ::testing::WithParamInterface<RestingCase> {};
+
+TEST_P(RestingInATrigger, StaysEveryStep) {
+  auto makeZone = [&] { return &MakeTriggerBox("zone", Vec3(0.f), Vec3(2.f)); };
+  TriggerRecorder* zone = GetParam().zoneFirst ? makeZone() : nullptr;
+  RigidBody& ball = MakeBall("ball", Vec3(0.f), Vec3(0.f));
+  if (!zone) zone = makeZone();
+  TriggerRecorder& second = MakeTriggerBox("second zone", Vec3(0.f), Vec3(4.f));
+  RunFor(0.1);
+  GetParam().change(world, ball, *zone->object().GetComponent<BoxCollider>());
+  RunFor(0.5);
+
+  EXPECT_EQ(zone->StepsOf('E'), std::vector<int>{1});
+  EXPECT_EQ(zone->StepsOf('S'), Range(2, 30));
+  EXPECT_EQ(zone->Count('X'), 0);
+  if (world.FindByName("second zone")) {
+    EXPECT_EQ(second.StepsOf('S'), Range(2, 30));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RestingInATrigger, ::testing::ValuesIn(kRestingCases), [](const auto& test) {
+  std::string name = test.param.name;
+  for (char& ch : name)
+    if (ch == ' ' || ch == '\'') ch = '_';
+  return name;
+});
+
 TEST_F(PhysicsTest, DisableAndEnableBetweenStepsIsALeaveAndAnEnter) {
   TriggerRecorder& zone = MakeTriggerBox("zone", Vec3(0.f), Vec3(2.f));
   RigidBody& ball = MakeBall("ball", Vec3(0.f), Vec3(0.f));
