@@ -31,16 +31,29 @@ btScalar SegmentSegmentDistance2(const btVector3& a, const btVector3& b, const b
   return (a + u * s - (c + v * t)).length2();
 }
 
+bool InsideBox(const btVector3& p, const btVector3& halfExtents) {
+  return std::abs(p.x()) <= halfExtents.x() && std::abs(p.y()) <= halfExtents.y() && std::abs(p.z()) <= halfExtents.z();
+}
+
 // A box and a segment swept by a radius overlap where the segment's closest point comes within
-// the radius of the box, found exactly.
+// the radius of the box, found exactly. Most trigger pairs are settled before that: a body well
+// inside has an end in the box, and one well outside a padded extent clear of it on some axis.
 bool BoxSweptOverlap(const Volume& box, const Volume& swept) {
   btTransform toBox = box.pose.inverse();
-  SegmentBoxPoints closest = ClosestSegmentBoxPoints(toBox * swept.a, toBox * swept.b, box.halfExtents);
+  btVector3 a = toBox * swept.a, b = toBox * swept.b;
+  const btVector3& h = box.halfExtents;
+  if (InsideBox(a, h) || InsideBox(b, h)) return true;
+  for (int axis = 0; axis < 3; ++axis)
+    if (std::min(a[axis], b[axis]) - swept.radius > h[axis] || std::max(a[axis], b[axis]) + swept.radius < -h[axis])
+      return false;
+  SegmentBoxPoints closest = ClosestSegmentBoxPoints(a, b, h);
   return (closest.onSegment - closest.onBox).length2() <= swept.radius * swept.radius;
 }
 
-// Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products.
+// Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products. A box whose
+// centre is inside the other needs none of them.
 bool BoxBoxOverlap(const Volume& p, const Volume& q) {
+  if (InsideBox(p.pose.invXform(q.pose.getOrigin()), p.halfExtents)) return true;
   const btMatrix3x3& A = p.pose.getBasis();
   const btMatrix3x3& B = q.pose.getBasis();
   btVector3 axesA[3] = {A.getColumn(0), A.getColumn(1), A.getColumn(2)};
