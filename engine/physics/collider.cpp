@@ -39,8 +39,6 @@ void Collider::TakeSize(btCollisionShape& shape, const btConvexInternalShape& fr
   convex.btConvexInternalShape::setMargin(fresh.getMarginNV());
 }
 
-bool Collider::TakesPart() const { return active_ && !IsDestroyed() && !object().IsDestroyed(); }
-
 void Collider::OnEnable() {
   active_ = true;
   ++enableCount_;

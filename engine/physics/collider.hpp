@@ -5,6 +5,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
 #include "engine/physics/bounds.hpp"
 
 class btCollisionShape;
@@ -99,5 +100,8 @@ TypeBuilder<C>& Collider::BindCommon(TypeBuilder<C>& builder) {
       .Field("isTrigger", static_cast<bool C::*>(&Collider::isTrigger_))
       .Field("navigation", static_cast<NavArea C::*>(&Collider::navArea_));
 }
+
+// Inline: the trigger tracking asks this of every collider in every overlap, every step.
+inline bool Collider::TakesPart() const { return active_ && !IsDestroyed() && !object().IsDestroyed(); }
 
 }  // namespace engine

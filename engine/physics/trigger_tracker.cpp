@@ -251,14 +251,17 @@ void TriggerTracker::Deliver(World& world) {
 }
 
 void TriggerTracker::Deliver(const Event& event) {
-  // Receivers may destroy, disable or deactivate anything: both sides are checked before each call.
-  for (size_t i = 0;; ++i) {
-    Collider* trigger = event.trigger.Get();
-    Collider* other = event.other.Get();
-    if (!trigger || !other || !trigger->TakesPart() || !other->TakesPart()) return;
-    const auto& receivers = trigger->object().components();
-    if (i >= receivers.size()) return;
-    Component& c = *receivers[i];
+  // Receivers may destroy, disable or deactivate anything: both sides are checked again after each call.
+  Collider* trigger = nullptr;
+  Collider* other = nullptr;
+  auto bothTakePart = [&] {
+    trigger = event.trigger.Get();
+    other = event.other.Get();
+    return trigger && other && trigger->TakesPart() && other->TakesPart();
+  };
+  if (!bothTakePart()) return;
+  for (size_t i = 0; i < trigger->object().components().size(); ++i) {
+    Component& c = *trigger->object().components()[i];
     if (!c.IsActiveAndEnabled()) continue;
     switch (event.kind) {
       case Event::Kind::Enter:
@@ -271,6 +274,7 @@ void TriggerTracker::Deliver(const Event& event) {
         c.OnTriggerExit(*other);
         break;
     }
+    if (!bothTakePart()) return;
   }
 }
 
