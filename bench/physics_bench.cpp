@@ -196,6 +196,7 @@ struct RawWorld {
         world->addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
       }
+      object->setActivationState(ISLAND_SLEEPING);  // as Bullet's static bodies: no bounds refresh each step
       objects.push_back(std::move(object));
     }
     for (const BodySpec& b : layout.bodies) {

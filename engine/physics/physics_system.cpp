@@ -153,7 +153,7 @@ PhysicsSystem::PhysicsSystem(World& world, int threads)
       dynamicsWorld_(MakeThreadedWorld(*dispatcher_, *broadphase_, *solver_, *collisionConfig_)) {
   forcedBodies_.reserve(kTypicalForcedBodies);
   dynamicsWorld_->setGravity(ToBt(kGravity));
-  // Static objects' bounds are refreshed when they are moved, not every step.
+  // Static objects' bounds are refreshed when they are moved, not every step (they sleep).
   dynamicsWorld_->setForceUpdateAllAabbs(false);
 }
 
@@ -399,6 +399,9 @@ void PhysicsSystem::Build(ObjectEntry& entry) {
       if (part.rider) CountRiders(+1);
       dynamicsWorld_->addCollisionObject(part.object.get(), kStaticGroup, kStaticMask);
     }
+    // Asleep, as Bullet has its static bodies: no step refreshes its bounds. A move does
+    // (MoveOwnObjects).
+    part.object->setActivationState(ISLAND_SLEEPING);
   }
   entry.ownObjects =
       std::any_of(entry.parts.begin(), entry.parts.end(), [](const Part& p) { return p.object != nullptr; });
