@@ -59,6 +59,8 @@ struct TriggerOverlaps {
 }  // namespace
 
 // The broadphase's pair cache, but for pairs with a trigger in them: those go to the tracker.
+// The broadphase offers a pair whenever it searches a new or changed box, and lets go of a
+// proxy's pairs only as it destroys the proxy.
 class TriggerTracker::PairCache final : public btHashedOverlappingPairCache {
  public:
   explicit PairCache(TriggerTracker& tracker) : tracker_(tracker) {}
