@@ -26,9 +26,9 @@ namespace engine {
 
 namespace {
 
-// Triggers sit in the broadphase under their own group (kTriggerGroup) with an empty mask:
-// Bullet keeps no pairs for them and rays do not see them; the trigger tracker hears of what
-// their boxes meet from the broadphase's pair cache.
+// Static objects pair with anything but each other. Triggers sit in the broadphase under their
+// own group (kTriggerGroup) with an empty mask: Bullet keeps no pairs for them and rays do not
+// see them; the trigger tracker hears of what their boxes meet from the broadphase's pair cache.
 constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
 constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
 // Fixed steps are due a hair early, so that float frame times do not lose a step to rounding.
