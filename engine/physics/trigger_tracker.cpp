@@ -115,10 +115,13 @@ btOverlappingPairCache& TriggerTracker::pairCache() { return *pairCache_; }
 
 // ---- the triggers in the world
 
-// Pointer order: only ever used to find a trigger's state again, never to order news.
-bool TriggerTracker::ByObject(const State* a, const State* b) {
-  return std::less<const btCollisionObject*>()(a->object, b->object);
-}
+// States by their collision object, in pointer order: only ever used to find a trigger's state
+// again, never to order news.
+struct TriggerTracker::ByObject {
+  static const btCollisionObject* Key(const State* state) { return state->object; }
+  static const btCollisionObject* Key(const btCollisionObject* object) { return object; }
+  bool operator()(const auto* a, const auto* b) const { return std::less<>()(Key(a), Key(b)); }
+};
 
 TriggerTracker::State* TriggerTracker::Find(uint64_t serial) {
   auto it = std::lower_bound(states_.begin(), states_.end(), serial,
@@ -144,13 +147,13 @@ void TriggerTracker::Link(Collider& trigger, btCollisionObject& object) {
   }
   if (state->object) Unlink(trigger);
   state->object = &object;
-  byObject_.insert(std::upper_bound(byObject_.begin(), byObject_.end(), state, ByObject), state);
+  byObject_.insert(std::upper_bound(byObject_.begin(), byObject_.end(), state, ByObject()), state);
 }
 
 void TriggerTracker::Unlink(const Collider& trigger) {
   State* state = Find(trigger.serial());
   if (!state || !state->object) return;
-  auto [first, last] = std::equal_range(byObject_.begin(), byObject_.end(), state, ByObject);
+  auto [first, last] = std::equal_range(byObject_.begin(), byObject_.end(), state, ByObject());
   byObject_.erase(std::find(first, last, state));
   state->object = nullptr;
   state->candidates.clear();
@@ -166,9 +169,7 @@ void TriggerTracker::Clear() {
 }
 
 TriggerTracker::State* TriggerTracker::FindByObject(const btCollisionObject* object) {
-  auto it = std::lower_bound(byObject_.begin(), byObject_.end(), object, [](const State* state, const auto* o) {
-    return std::less<const btCollisionObject*>()(state->object, o);
-  });
+  auto it = std::lower_bound(byObject_.begin(), byObject_.end(), object, ByObject());
   return it != byObject_.end() && (*it)->object == object ? *it : nullptr;
 }
 

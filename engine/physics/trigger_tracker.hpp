@@ -52,8 +52,8 @@ class TriggerTracker {
   class PairCache;
 
   State* Find(uint64_t serial);
+  struct ByObject;
   State* FindByObject(const btCollisionObject* object);
-  static bool ByObject(const State* a, const State* b);
   // The broadphase's boxes of `trigger` and `other` overlap, newly or again.
   void Meet(const btBroadphaseProxy& trigger, const btBroadphaseProxy& other);
   // The proxy is leaving the broadphase.
