@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "physics_fixture.hpp"
 
 namespace engine::testing {
 namespace {
+
+// A case's name as a test name: spaces and apostrophes become underscores.
+std::string TestName(std::string name) {
+  for (char& ch : name)
+    if (ch == ' ' || ch == '\'') ch = '_';
+  return name;
+}
 
 std::vector<int> Range(int first, int last) {
   std::vector<int> steps;
@@ -144,12 +154,8 @@ TEST_P(LeavingATrigger, SendsNoExitAndEntersAgainOnReturn) {
   EXPECT_EQ(zone.Count('X'), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeavingATrigger, ::testing::ValuesIn(kLeavingCases), [](const auto& test) {
-  std::string name = test.param.name;
-  for (char& ch : name)
-    if (ch == ' ') ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingATrigger, ::testing::ValuesIn(kLeavingCases),
+                         [](const auto& test) { return TestName(test.param.name); });
 
 // A ball resting in a zone is one stay after another, whatever rebuilds either side's Bullet
 // objects or their broadphase boxes meanwhile.
@@ -191,12 +197,8 @@ TEST_P(RestingInATrigger, StaysEveryStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, RestingInATrigger, ::testing::ValuesIn(kRestingCases), [](const auto& test) {
-  std::string name = test.param.name;
-  for (char& ch : name)
-    if (ch == ' ' || ch == '\'') ch = '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Ways, RestingInATrigger, ::testing::ValuesIn(kRestingCases),
+                         [](const auto& test) { return TestName(test.param.name); });
 
 TEST_F(PhysicsTest, DisableAndEnableBetweenStepsIsALeaveAndAnEnter) {
   TriggerRecorder& zone = MakeTriggerBox("zone", Vec3(0.f), Vec3(2.f));
