@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/prefetch.hpp"
+#include "engine/physics/collision_user_data.hpp"
 #include "engine/physics/worker_pool.hpp"
 
 namespace engine {
@@ -55,9 +56,6 @@ void ParallelDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairC
 // A pair's proxies and their objects lie all over the heap: asked for ahead of their turn.
 template <class Run>
 void ParallelDispatcher::RunPairs(btBroadphasePairArray& pairs, int begin, int end, const Run& run) {
-  auto objectOf = [](const btBroadphaseProxy* proxy) {
-    return static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  };
   VisitPrefetching(
       size_t(end - begin),
       [&](size_t k) {
@@ -65,8 +63,8 @@ void ParallelDispatcher::RunPairs(btBroadphasePairArray& pairs, int begin, int e
         Prefetch(pairs[begin + int(k)].m_pProxy1);
       },
       [&](size_t k) {
-        PrefetchWhole(objectOf(pairs[begin + int(k)].m_pProxy0));
-        PrefetchWhole(objectOf(pairs[begin + int(k)].m_pProxy1));
+        PrefetchWhole(&ObjectOf(*pairs[begin + int(k)].m_pProxy0));
+        PrefetchWhole(&ObjectOf(*pairs[begin + int(k)].m_pProxy1));
       },
       [&](size_t k) { run(begin + int(k)); });
 }

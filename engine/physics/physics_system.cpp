@@ -61,8 +61,7 @@ struct OwnBodyFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
     bool collides = (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
                     (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
-    return collides && !SameBody(*static_cast<const btCollisionObject*>(a->m_clientObject),
-                                 *static_cast<const btCollisionObject*>(b->m_clientObject));
+    return collides && !SameBody(ObjectOf(*a), ObjectOf(*b));
   }
 };
 

@@ -20,10 +20,6 @@ constexpr size_t kTypicalOverlaps = 16;
 // Triggers a thread claims at a time.
 constexpr int kTriggersPerChunk = 4;
 
-const btCollisionObject& ObjectOf(const btBroadphaseProxy& proxy) {
-  return *static_cast<const btCollisionObject*>(proxy.m_clientObject);
-}
-
 const btDbvtVolume& BoxOf(const btBroadphaseProxy* proxy) {
   return static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
 }
