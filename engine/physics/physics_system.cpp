@@ -38,6 +38,9 @@ constexpr float kMaxRayLength = 1e5f;
 constexpr size_t kTypicalForcedBodies = 32;
 // Entries a thread claims at a time in the loops over them that are shared out.
 constexpr int kEntriesPerChunk = 128;
+// Fewer entries than this are looked through on the stepping thread: a level's few hundred take
+// microseconds there, and more when other cores fetch their memory from the one that wrote it.
+constexpr size_t kMinSharedEntries = 512;
 
 btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
@@ -133,7 +136,8 @@ void PhysicsSystem::VisitEntries(size_t begin, size_t end, const Visit& visit) {
 template <class Shared, class Here>
 void PhysicsSystem::ShareOutEntries(const Shared& shared, const Here& here) {
   leftForHere_.assign(entries_.size(), false);
-  workers_->ParallelFor(int(entries_.size()), kEntriesPerChunk, [&](int begin, int end, int) {
+  int grain = entries_.size() < kMinSharedEntries ? int(entries_.size()) : kEntriesPerChunk;  // one chunk runs here
+  workers_->ParallelFor(int(entries_.size()), grain, [&](int begin, int end, int) {
     VisitEntries(size_t(begin), size_t(end), [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
   });
   for (size_t i = 0; i < entries_.size(); ++i)
