@@ -19,6 +19,9 @@ namespace {
 constexpr size_t kTypicalOverlaps = 16;
 // Triggers a thread claims at a time.
 constexpr int kTriggersPerChunk = 4;
+// With fewer candidates than this in all (a level's few zones), the tests run on the stepping
+// thread: waking the others would cost more than the tests.
+constexpr size_t kMinSharedCandidates = 64;
 
 const btDbvtVolume& BoxOf(const btBroadphaseProxy* proxy) {
   return static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
@@ -192,12 +195,16 @@ void TriggerTracker::Forget(const btBroadphaseProxy& proxy) {
 void TriggerTracker::Update() {
   // No trigger touches more colliders than it has candidates (give or take compound children),
   // so a trigger meeting more of them than any before does not grow the list mid-step.
-  size_t most = 0;
-  for (const State* state : byObject_) most = std::max(most, state->candidates.size());
+  size_t most = 0, all = 0;
+  for (const State* state : byObject_) {
+    most = std::max(most, state->candidates.size());
+    all += state->candidates.size();
+  }
   for (auto& touching : touching_)
     if (touching.capacity() < most) touching.reserve(2 * most);
+  int grain = all < kMinSharedCandidates ? int(states_.size()) : kTriggersPerChunk;  // one chunk runs here
   // The proxies, colliders and objects are only read here; each trigger writes its own state.
-  pool_.ParallelFor(int(states_.size()), kTriggersPerChunk, [&](int begin, int end, int slot) {
+  pool_.ParallelFor(int(states_.size()), grain, [&](int begin, int end, int slot) {
     for (int i = begin; i < end; ++i) Update(*states_[size_t(i)], touching_[size_t(slot)]);
   });
   events_.clear();

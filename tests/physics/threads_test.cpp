@@ -54,8 +54,10 @@ class TriggerLog final : public Component {
 // dropped onto each other, and a kinematic paddle sweeping through the crowd, in contact with
 // several islands at once: every kind of pair and island the threads share out. The crowd walks
 // through a row of trigger volumes, some walkers carry a trigger of their own, and some balls
-// hang under a rack object: bodies whose poses are written back on the stepping thread.
+// hang under a rack object: bodies whose poses are written back on the stepping thread. The
+// crowd is big enough (over 512 objects) for the sync and write-back to be shared out too.
 Snapshot RunCrowd(int threads) {
+  constexpr int kWalkers = 480;
   Snapshot s;
   World world;
   PhysicsSystem& physics = InstallPhysics(world, threads);
@@ -78,7 +80,7 @@ Snapshot RunCrowd(int threads) {
   }
 
   std::vector<RigidBody*> bodies;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < kWalkers; ++i) {
     Object& o = world.CreateObject("walker " + std::to_string(i));
     o.transform().SetPosition({-10.f + 1.1f * float(i % 20), 0.9f, -8.f + 1.1f * float(i / 20)});
     auto& capsule = o.AddComponent<CapsuleCollider>();
@@ -102,7 +104,7 @@ Snapshot RunCrowd(int threads) {
   }
 
   for (int frame = 0; frame < 150; ++frame) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kWalkers; ++i) {
       Vec3 v = bodies[size_t(i)]->velocity();
       bodies[size_t(i)]->SetVelocity({4.f, v.y, 0.3f * float(i % 7 - 3)});
     }
