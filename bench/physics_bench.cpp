@@ -145,7 +145,8 @@ struct BulletMt {};
 
 struct RawWorld {
   btDefaultCollisionConfiguration config;
-  engine::WorkerPool pool;
+  std::unique_ptr<engine::WorkerPool> ownPool;
+  engine::WorkerPool& pool;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
   std::unique_ptr<btConstraintSolver> solver;
@@ -156,16 +157,14 @@ struct RawWorld {
   std::vector<btCollisionObject*> triggers;
   std::vector<std::pair<btRigidBody*, BodySpec>> walkers;  // specs copied: a layout is often a temporary
 
-  RawWorld(const Layout& layout, int threads) : pool(threads) {
-    auto parallelDispatcher = std::make_unique<engine::ParallelDispatcher>(&config, pool);
-    solverPool = std::make_unique<engine::IslandSolvers>(pool);
-    world = engine::MakeThreadedWorld(*parallelDispatcher, broadphase, static_cast<engine::IslandSolvers&>(*solverPool),
-                                      config);
-    dispatcher = std::move(parallelDispatcher);
-    Populate(layout);
+  RawWorld(const Layout& layout, int threads) : ownPool(std::make_unique<engine::WorkerPool>(threads)), pool(*ownPool) {
+    MakeThreadedWorld(layout);
   }
 
-  RawWorld(const Layout& layout, BulletMt) : pool(1) {
+  // On the threads of `shared`, which outlives it.
+  RawWorld(const Layout& layout, engine::WorkerPool& shared) : pool(shared) { MakeThreadedWorld(layout); }
+
+  RawWorld(const Layout& layout, BulletMt) : ownPool(std::make_unique<engine::WorkerPool>(1)), pool(*ownPool) {
     btSetTaskScheduler(btGetSequentialTaskScheduler());
     dispatcher = std::make_unique<btCollisionDispatcherMt>(&config);
     solverPool = std::make_unique<btConstraintSolverPoolMt>(btGetTaskScheduler()->getNumThreads());
@@ -177,6 +176,15 @@ struct RawWorld {
 
   ~RawWorld() {
     for (auto& object : objects) world->removeCollisionObject(object.get());
+  }
+
+  void MakeThreadedWorld(const Layout& layout) {
+    auto parallelDispatcher = std::make_unique<engine::ParallelDispatcher>(&config, pool);
+    solverPool = std::make_unique<engine::IslandSolvers>(pool);
+    world = engine::MakeThreadedWorld(*parallelDispatcher, broadphase, static_cast<engine::IslandSolvers&>(*solverPool),
+                                      config);
+    dispatcher = std::move(parallelDispatcher);
+    Populate(layout);
   }
 
   void Populate(const Layout& layout) {
@@ -409,8 +417,9 @@ void BM_RuntimeCharacterStep(benchmark::State& state) {
 }
 
 // The wrapper's cost over raw Bullet measured in pairs: the two worlds of the same scene live side
-// by side and take turns, a few steps each, so that a machine whose speed drifts (other programs,
-// a shared host) slows both sides of each pair alike. "ratio" is the median of the pairs' wrapper
+// by side, on the same threads, and take turns, a few steps each, so that a machine whose speed
+// drifts (other programs, a shared host) slows both sides of each pair alike, and so do the cores
+// the threads happen to run on. "ratio" is the median of the pairs' wrapper
 // ÷ raw; "raw_us" and "wrapper_us" the medians of their steps, per body.
 template <class DriveRaw, class DriveRuntime>
 void MeasureInPairs(benchmark::State& state, RawWorld& raw, DriveRaw driveRaw, RuntimeWorld& runtime,
@@ -459,8 +468,8 @@ void MeasureInPairs(benchmark::State& state, RawWorld& raw, DriveRaw driveRaw, R
 
 void BM_WrapperOverRawLevel(benchmark::State& state) {
   const Layout layout = LevelLayout();
-  RawWorld raw(layout, int(state.range(0)));
   RuntimeWorld runtime(layout, int(state.range(0)));
+  RawWorld raw(layout, runtime.physics.workers());
   MeasureInPairs(
       state, raw, [&](int step) { raw.Drive(step); }, runtime, [&](int step) { runtime.Drive(step); },
       int(layout.bodies.size()));
@@ -468,8 +477,8 @@ void BM_WrapperOverRawLevel(benchmark::State& state) {
 
 void BM_WrapperOverRawCharacters(benchmark::State& state) {
   const Layout layout = CharacterLayout(int(state.range(1)));
-  RawWorld raw(layout, int(state.range(0)));
   RuntimeWorld runtime(layout, int(state.range(0)));
+  RawWorld raw(layout, runtime.physics.workers());
   MeasureInPairs(
       state, raw, [&](int step) { raw.DriveAndTurn(step); }, runtime, [&](int step) { runtime.DriveAndTurn(step); },
       int(layout.bodies.size()));

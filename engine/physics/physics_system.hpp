@@ -82,6 +82,9 @@ class PhysicsSystem final : public System {
   // Fixed steps run so far, counting the one in progress (1 during the first step's messages).
   int stepsRun() const { return stepsRun_; }
   int threads() const;
+  // The threads its steps share their loops over (the physics benchmark steps raw Bullet on
+  // them too, so that both sides of a comparison run on the same cores).
+  WorkerPool& workers() const { return *workers_; }
   // Bullet's side of the world, to look at (tests compare its shapes and bodies).
   const btDiscreteDynamicsWorld& bulletWorld() const;
   // Steps whose collision tests were shared out over more than one thread (a step with few
