@@ -50,6 +50,8 @@ constexpr float kStep = engine::Time::kFixedDeltaTime;
 constexpr int kWarmUpSteps = 300;
 constexpr float kWalkSpeed = 3.f;
 constexpr float kCharacterSpacing = 2.f;
+constexpr float kCapsuleRadius = 0.4f;
+constexpr float kCapsuleHeight = 1.8f;  // end to end
 
 enum class Shape { Box, Sphere, Capsule };
 
@@ -134,7 +136,9 @@ std::unique_ptr<btCollisionShape> ShapeFor(Shape shape) {
     case Shape::Sphere:
       return std::make_unique<btSphereShape>(0.5f);
     case Shape::Capsule:
-      return std::make_unique<btCapsuleShape>(0.4f, 1.0f);
+      // The straight part as the runtime works it out, to the last bit: a capsule a hair
+      // longer or shorter sends the two worlds apart within a hundred steps.
+      return std::make_unique<btCapsuleShape>(kCapsuleRadius, kCapsuleHeight - 2.f * kCapsuleRadius);
   }
   return nullptr;
 }
@@ -217,7 +221,11 @@ struct RawWorld {
       body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       body->setGravity(btVector3(0, -9.81f, 0));
       body->setDamping(0.f, 1.f - std::exp(-0.05f));
-      if (b.walker) body->setAngularFactor(0.f);
+      if (b.walker) {
+        body->setAngularFactor(0.f);
+        // As the runtime does for a body that never turns: no gyroscopic torque to work out.
+        body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+      }
       body->forceActivationState(DISABLE_DEACTIVATION);
       world->addRigidBody(body.get());
       if (b.walker) walkers.push_back({body.get(), b});
@@ -235,7 +243,7 @@ struct RawWorld {
   void DriveAndTurn(int step) {
     for (const auto& [body, spec] : walkers) {
       btTransform pose = body->getWorldTransform();
-      pose.setRotation(Bt(WalkFacing(spec, step)));
+      pose.setRotation(Bt(glm::normalize(WalkFacing(spec, step))));  // as a transform keeps it
       body->setCenterOfMassTransform(pose);
       body->setLinearVelocity(Bt(WalkVelocity(spec, step)));
       body->activate(true);
@@ -353,8 +361,8 @@ struct RuntimeWorld {
           break;
         case Shape::Capsule: {
           auto& capsule = o.AddComponent<engine::CapsuleCollider>();
-          capsule.SetRadius(0.4f);
-          capsule.SetHeight(1.8f);
+          capsule.SetRadius(kCapsuleRadius);
+          capsule.SetHeight(kCapsuleHeight);
           break;
         }
       }
@@ -416,6 +424,17 @@ void BM_RuntimeCharacterStep(benchmark::State& state) {
   ReportPerBody(state);
 }
 
+// Whether two worlds built from one layout still hold the same simulation, bit for bit: a
+// comparison of their steps means something only while they do.
+bool SameSimulation(const btDiscreteDynamicsWorld& a, const btDiscreteDynamicsWorld& b) {
+  const btCollisionObjectArray& x = a.getCollisionObjectArray();
+  const btCollisionObjectArray& y = b.getCollisionObjectArray();
+  if (x.size() != y.size()) return false;
+  for (int i = 0; i < x.size(); ++i)
+    if (!(x[i]->getWorldTransform() == y[i]->getWorldTransform())) return false;
+  return true;
+}
+
 // The wrapper's cost over raw Bullet measured in pairs: the two worlds of the same scene live side
 // by side, on the same threads, and take turns, a few steps each, so that a machine whose speed
 // drifts (other programs, a shared host) slows both sides of each pair alike, and so do the cores
@@ -461,6 +480,8 @@ void MeasureInPairs(benchmark::State& state, RawWorld& raw, DriveRaw driveRaw, R
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
   };
+  if (!SameSimulation(*raw.world, runtime.physics.bulletWorld()))
+    return state.SkipWithError("the two worlds' bodies went apart: the steps compared were not of one world");
   state.counters["ratio"] = median(ratios);
   state.counters["raw_us"] = median(rawTimes) * 1e6;
   state.counters["wrapper_us"] = median(wrapperTimes) * 1e6;
