@@ -16,8 +16,9 @@
 // "allocs/step" must stay 0 for the runtime.
 //
 // BM_WrapperOverRawLevel and BM_WrapperOverRawCharacters time the two sides of each scene in
-// alternating turns within one run, for the wrapper's cost as a ratio that the machine's drift
-// does not move.
+// alternating turns within one run, on the same threads, for the wrapper's cost as a ratio that
+// the machine's drift does not move. The two sides simulate the same world bit for bit; a run in
+// which they part reports an error instead of a ratio.
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcherMt.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolverMt.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorldMt.h>
@@ -438,8 +439,8 @@ bool SameSimulation(const btDiscreteDynamicsWorld& a, const btDiscreteDynamicsWo
 // The wrapper's cost over raw Bullet measured in pairs: the two worlds of the same scene live side
 // by side, on the same threads, and take turns, a few steps each, so that a machine whose speed
 // drifts (other programs, a shared host) slows both sides of each pair alike, and so do the cores
-// the threads happen to run on. "ratio" is the median of the pairs' wrapper
-// ÷ raw; "raw_us" and "wrapper_us" the medians of their steps, per body.
+// the threads happen to run on. "ratio" is the median of the pairs' wrapper ÷ raw; "raw_us" and
+// "wrapper_us" the medians of their steps, per body.
 template <class DriveRaw, class DriveRuntime>
 void MeasureInPairs(benchmark::State& state, RawWorld& raw, DriveRaw driveRaw, RuntimeWorld& runtime,
                     DriveRuntime driveRuntime, int bodies) {
