@@ -17,6 +17,9 @@ using Island = btSimulationIslandManagerMt::Island;
 // update (a smaller task each). A loop of one chunk runs on the calling thread.
 constexpr int kBodiesPerChunk = 128;
 constexpr int kObjectsPerBoundsChunk = 256;
+// Fewer bodies than this are looped over on the calling thread: a few hundred take less time there
+// than the other cores take to fetch their memory, and to hand it back to the next loop.
+constexpr int kMinSharedBodies = 512;
 // Fewer bodies than this in a step's islands are solved on the calling thread.
 constexpr int kMinParallelIslandBodies = 128;
 // How far ahead of a moving body its broadphase box reaches, in its own half-sizes.
@@ -197,7 +200,8 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // thousands of them do not fit the caches: each is asked for a few bodies ahead of its turn.
   template <class Visit>
   void ForEachBody(const Visit& visit) {
-    pool_.ParallelFor(m_nonStaticRigidBodies.size(), kBodiesPerChunk, [&](int begin, int end, int) {
+    int count = m_nonStaticRigidBodies.size();
+    pool_.ParallelFor(count, count < kMinSharedBodies ? count : kBodiesPerChunk, [&](int begin, int end, int) {
       btRigidBody** bodies = &m_nonStaticRigidBodies[begin];
       VisitPrefetching(
           size_t(end - begin), [&](size_t i) { PrefetchWhole(bodies[i]); }, [](size_t) {},
