@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kWarmUpTrips = 500;
 constexpr int kRoundTrips = 5000;
+// A line arrives within a few hundred polls; a wait far longer means the other thread is not
+// running (a busy machine), and polling on would hold its core for a whole time slice.
+constexpr int kPollsBeforeYielding = 100000;
 
 std::vector<int> CoresIn(const cpu_set_t& set) {
   std::vector<int> cores;
@@ -37,8 +40,8 @@ void PinTo(int core) {
 double OneWayNs(int from, int to) {
   alignas(64) std::atomic<int> turn{0};
   auto waitFor = [&](int value) {
-    while (turn.load(std::memory_order_acquire) != value) {
-    }
+    for (int polls = 0; turn.load(std::memory_order_acquire) != value; ++polls)
+      if (polls > kPollsBeforeYielding) std::this_thread::yield();
   };
   std::thread echo([&] {
     PinTo(to);
