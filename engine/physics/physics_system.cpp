@@ -40,7 +40,7 @@ constexpr size_t kTypicalForcedBodies = 32;
 constexpr int kEntriesPerChunk = 128;
 // Fewer entries than this are looked through on the stepping thread: a level's few hundred take
 // microseconds there, and more when other cores fetch their memory from the one that wrote it.
-constexpr size_t kMinSharedEntries = 512;
+constexpr int kMinSharedEntries = 512;
 
 btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
@@ -136,8 +136,7 @@ void PhysicsSystem::VisitEntries(size_t begin, size_t end, const Visit& visit) {
 template <class Shared, class Here>
 void PhysicsSystem::ShareOutEntries(const Shared& shared, const Here& here) {
   leftForHere_.assign(entries_.size(), false);
-  int grain = entries_.size() < kMinSharedEntries ? int(entries_.size()) : kEntriesPerChunk;  // one chunk runs here
-  workers_->ParallelFor(int(entries_.size()), grain, [&](int begin, int end, int) {
+  workers_->ParallelFor(int(entries_.size()), kEntriesPerChunk, kMinSharedEntries, [&](int begin, int end, int) {
     VisitEntries(size_t(begin), size_t(end), [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
   });
   for (size_t i = 0; i < entries_.size(); ++i)

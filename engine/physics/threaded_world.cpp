@@ -200,8 +200,7 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // thousands of them do not fit the caches: each is asked for a few bodies ahead of its turn.
   template <class Visit>
   void ForEachBody(const Visit& visit) {
-    int count = m_nonStaticRigidBodies.size();
-    pool_.ParallelFor(count, count < kMinSharedBodies ? count : kBodiesPerChunk, [&](int begin, int end, int) {
+    pool_.ParallelFor(m_nonStaticRigidBodies.size(), kBodiesPerChunk, kMinSharedBodies, [&](int begin, int end, int) {
       btRigidBody** bodies = &m_nonStaticRigidBodies[begin];
       VisitPrefetching(
           size_t(end - begin), [&](size_t i) { PrefetchWhole(bodies[i]); }, [](size_t) {},

@@ -29,8 +29,14 @@ class WorkerPool {
   // not start another loop on this pool.
   template <class Body>
   void ParallelFor(int count, int grain, const Body& body) {
+    ParallelFor(count, grain, 0, body);
+  }
+  // As above, but a loop of fewer than `fewestShared` items runs on the calling thread: so few
+  // are done there sooner than other cores could fetch their memory and hand it back.
+  template <class Body>
+  void ParallelFor(int count, int grain, int fewestShared, const Body& body) {
     Run(
-        count, grain,
+        count, count < fewestShared ? count : grain,
         [](const void* b, int begin, int end, int slot) { (*static_cast<const Body*>(b))(begin, end, slot); }, &body);
   }
 

@@ -25,5 +25,26 @@ TEST(WorkerPoolTest, BackToBackLoopsRunEveryIndexExactlyOnce) {
   }
 }
 
+// A loop under its sharing minimum is one chunk on the calling thread; at the minimum it is
+// cut into chunks of the grain again.
+TEST(WorkerPoolTest, ALoopUnderItsSharingMinimumRunsWholeOnTheCallingThread) {
+  WorkerPool pool(4);
+  struct Case {
+    int count;
+    int chunks;
+  };
+  for (Case c : {Case{63, 1}, Case{64, 16}}) {
+    std::atomic<int> chunks{0}, elsewhere{0};
+    pool.ParallelFor(c.count, 4, 64, [&](int, int, int slot) {
+      chunks.fetch_add(1, std::memory_order_relaxed);
+      if (slot != 0) elsewhere.fetch_add(1, std::memory_order_relaxed);
+    });
+    EXPECT_EQ(chunks.load(), c.chunks) << c.count << " items";
+    if (c.chunks == 1) {
+      EXPECT_EQ(elsewhere.load(), 0) << c.count << " items";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing
