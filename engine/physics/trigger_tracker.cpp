@@ -19,9 +19,11 @@ namespace {
 constexpr size_t kTypicalOverlaps = 16;
 // Triggers a thread claims at a time.
 constexpr int kTriggersPerChunk = 4;
-// With fewer candidates than this in all (a level's few zones), the tests run on the stepping
-// thread: waking the others would cost more than the tests.
-constexpr size_t kMinSharedCandidates = 64;
+// With fewer candidates than this in all, the tests run on the stepping thread: it has just moved
+// the bodies and their boxes, and a few hundred tests take less time there than other cores take
+// to fetch those. A level's zones have a few candidates each; the physics benchmark's 40 zones,
+// about 150 in all, step faster there on two and four threads than shared out.
+constexpr size_t kMinSharedCandidates = 256;
 
 const btDbvtVolume& BoxOf(const btBroadphaseProxy* proxy) {
   return static_cast<const btDbvtProxy*>(proxy)->leaf->volume;

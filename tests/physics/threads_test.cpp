@@ -55,7 +55,8 @@ class TriggerLog final : public Component {
 // several islands at once: every kind of pair and island the threads share out. The crowd walks
 // through a row of trigger volumes, some walkers carry a trigger of their own, and some balls
 // hang under a rack object: bodies whose poses are written back on the stepping thread. The
-// crowd is big enough (over 512 objects) for the sync and write-back to be shared out too.
+// crowd is big enough (over 512 objects) for the sync and write-back to be shared out too, and
+// its gates and sensors have enough candidates (over 256 in most steps) for the trigger tests.
 Snapshot RunCrowd(int threads) {
   constexpr int kWalkers = 480;
   Snapshot s;
