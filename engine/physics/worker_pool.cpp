@@ -12,6 +12,9 @@ uint32_t GenerationOf(uint64_t next) { return uint32_t(next >> 32); }
 int ChunkOf(uint64_t next) { return int(uint32_t(next)); }
 // A chunk index past any loop's chunks: a generation starts closed while its loop is set up.
 constexpr uint64_t kClosed = 0x7fffffff;
+// The first chunk of `slot`'s share of `chunks` shared out over `threads` (and so the end of the
+// share before it).
+int FirstChunkOf(int slot, int chunks, int threads) { return int(int64_t(slot) * chunks / threads); }
 constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(200);
 
 // A hint that this thread is spinning, so that the core's other thread gets the cycles.
@@ -25,7 +28,8 @@ void CpuRelax() {
 
 }  // namespace
 
-WorkerPool::WorkerPool(int threads) : threads_(std::max(threads, 1)) {
+WorkerPool::WorkerPool(int threads)
+    : threads_(std::max(threads, 1)), shares_(std::make_unique<Share[]>(size_t(threads_))) {
   workers_.reserve(size_t(threads_ - 1));
   try {
     for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
@@ -55,17 +59,22 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
   bool wakeNeeded = true;
   {
     std::lock_guard lock(mutex_);
-    // Close the old loop first: a worker still holding its last claim must not see the new
-    // loop's chunk count beside the old generation and claim a chunk past the old loop's end.
-    generation = GenerationOf(next_.load(std::memory_order_relaxed)) + 1;
-    next_.store(uint64_t(generation) << 32 | kClosed, std::memory_order_relaxed);
+    // Close the shares first: a thread still holding its last claim on the old loop must not
+    // see a new end beside the old generation and claim a chunk past the old loop's end.
+    generation = opened_.load(std::memory_order_relaxed) + 1;
+    for (int slot = 0; slot < threads_; ++slot)
+      shares_[slot].next.store(uint64_t(generation) << 32 | kClosed, std::memory_order_relaxed);
     call_ = call;
     body_ = body;
     count_ = count;
     grain_ = grain;
-    chunks_.store(chunks, std::memory_order_release);  // seen with it, the closing is seen too
     chunksDone_.store(0, std::memory_order_relaxed);
-    next_.store(uint64_t(generation) << 32, std::memory_order_release);
+    for (int slot = 0; slot < threads_; ++slot) {
+      shares_[slot].end.store(FirstChunkOf(slot + 1, chunks, threads_), std::memory_order_release);
+      shares_[slot].next.store(uint64_t(generation) << 32 | uint32_t(FirstChunkOf(slot, chunks, threads_)),
+                               std::memory_order_release);
+    }
+    opened_.store(generation, std::memory_order_release);
     if (sleepers_ == 0) wakeNeeded = false;
   }
   if (wakeNeeded) wake_.notify_all();
@@ -74,16 +83,24 @@ void WorkerPool::Run(int count, int grain, Call call, const void* body) {
   while (chunksDone_.load(std::memory_order_acquire) != chunks) std::this_thread::yield();
 }
 
-void WorkerPool::RunChunks(uint32_t generation, int slot) {
-  uint64_t next = next_.load(std::memory_order_acquire);
+int WorkerPool::Claim(Share& share, uint32_t generation) {
+  uint64_t next = share.next.load(std::memory_order_acquire);
   for (;;) {
-    if (GenerationOf(next) != generation || ChunkOf(next) >= chunks_.load(std::memory_order_acquire)) return;
-    if (!next_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
-    // A claimed chunk keeps its loop (and so call_, body_ and count_) alive until it is counted.
-    int begin = ChunkOf(next) * grain_;
-    call_(body_, begin, std::min(count_, begin + grain_), slot);
-    chunksDone_.fetch_add(1, std::memory_order_release);
-    next = next_.load(std::memory_order_acquire);
+    if (GenerationOf(next) != generation || ChunkOf(next) >= share.end.load(std::memory_order_acquire)) return -1;
+    if (share.next.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      return ChunkOf(next);
+  }
+}
+
+void WorkerPool::RunChunks(uint32_t generation, int slot) {
+  for (int helped = 0; helped < threads_; ++helped) {
+    Share& share = shares_[(slot + helped) % threads_];
+    for (int chunk; (chunk = Claim(share, generation)) >= 0;) {
+      // A claimed chunk keeps its loop (and so call_, body_ and count_) alive until it is counted.
+      int begin = chunk * grain_;
+      call_(body_, begin, std::min(count_, begin + grain_), slot);
+      chunksDone_.fetch_add(1, std::memory_order_release);
+    }
   }
 }
 
@@ -94,10 +111,10 @@ void WorkerPool::WorkerLoop(int slot) {
     if (!opened) {
       std::unique_lock lock(mutex_);
       ++sleepers_;
-      wake_.wait(lock, [&] { return stopping_ || GenerationOf(next_.load(std::memory_order_relaxed)) != seen; });
+      wake_.wait(lock, [&] { return stopping_ || opened_.load(std::memory_order_relaxed) != seen; });
       --sleepers_;
       if (stopping_) return;
-      opened = GenerationOf(next_.load(std::memory_order_relaxed));  // opened under the lock
+      opened = opened_.load(std::memory_order_relaxed);  // opened under the lock
     }
     seen = *opened;
     RunChunks(seen, slot);
@@ -110,8 +127,8 @@ std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
   auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
   do {
     for (int i = 0; i < 64; ++i) {
-      uint64_t next = next_.load(std::memory_order_acquire);
-      if (GenerationOf(next) != seen && uint32_t(next) != kClosed) return GenerationOf(next);
+      uint32_t opened = opened_.load(std::memory_order_acquire);
+      if (opened != seen) return opened;
       CpuRelax();
     }
   } while (std::chrono::steady_clock::now() < until);

@@ -2,9 +2,15 @@
 // A fixed set of worker threads that share the chunks of one loop with the thread that runs it
 // (internal to engine/physics). The loop's body must not depend on which thread runs a chunk,
 // nor on the order chunks run in.
+//
+// Each thread first runs its own share of a loop's chunks (an equal run of them, in order: the
+// calling thread the first), then helps the others with what they have left. A loop over the
+// same items as the one before it so mostly gives each thread the same items again, whose memory
+// its core still holds, rather than fetching them from whichever core took them last.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -43,9 +49,19 @@ class WorkerPool {
  private:
   using Call = void (*)(const void* body, int begin, int end, int slot);
 
+  // A thread's share of the current loop: its next chunk, and the end of its run of chunks.
+  struct alignas(64) Share {
+    // The loop's generation (high half) and the share's next unclaimed chunk (low half): a
+    // thread that comes to it after its loop has ended sees another generation and claims nothing.
+    std::atomic<uint64_t> next{0};
+    std::atomic<int> end{0};
+  };
+
   void Run(int count, int grain, Call call, const void* body);
-  // Runs chunks of the loop of `generation` in `slot` until none are left.
+  // Runs chunks of the loop of `generation` in `slot`, its own share's first, until none are left.
   void RunChunks(uint32_t generation, int slot);
+  // The next chunk of `share` in the loop of `generation`, or -1 when it has none left.
+  static int Claim(Share& share, uint32_t generation);
   void WorkerLoop(int slot);
   void StopWorkers();
   // The generation of a loop after `seen` that opened within a short spin, if one did.
@@ -58,16 +74,14 @@ class WorkerPool {
   bool stopping_ = false;  // under mutex_
   int sleepers_ = 0;       // workers waiting on wake_, under mutex_
 
-  // The current loop, published before its generation is; only a thread holding one of its
+  // The current loop, published before its shares are opened; only a thread holding one of its
   // chunks reads it, and a loop ends only once all its chunks are done.
   Call call_ = nullptr;
   const void* body_ = nullptr;
   int count_ = 0;
   int grain_ = 1;
-  std::atomic<int> chunks_{0};
-  // The loop's generation (high half) and its next unclaimed chunk (low half): a worker that
-  // wakes after its loop has ended sees another generation and claims nothing.
-  std::atomic<uint64_t> next_{0};
+  std::unique_ptr<Share[]> shares_;  // by slot
+  std::atomic<uint32_t> opened_{0};  // the generation of the loop opened last, which workers wait for
   std::atomic<int> chunksDone_{0};
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace engine::testing {
@@ -22,6 +24,30 @@ TEST(WorkerPoolTest, BackToBackLoopsRunEveryIndexExactlyOnce) {
     for (int i = 0; i < count; ++i) {
       ASSERT_EQ(runs[size_t(i)].exchange(0, std::memory_order_relaxed), 1) << "loop " << loop << ", index " << i;
     }
+  }
+}
+
+// Each thread starts on a share of its own; a thread held up in its share's first chunk must not
+// hold up the rest of that share, which the others take over.
+TEST(WorkerPoolTest, OthersTakeOverTheShareOfAThreadThatIsHeldUp) {
+  WorkerPool pool(4);
+  constexpr int kChunks = 64;
+  std::atomic<int> done{0}, heldUp{-1};
+  std::atomic<bool> tookOver{false};
+  pool.ParallelFor(kChunks, 1, [&](int, int, int slot) {
+    int none = -1;
+    if (slot != 0 && heldUp.compare_exchange_strong(none, slot)) {
+      // Every other chunk, the rest of this thread's share among them, is done meanwhile. The
+      // bound only keeps a broken pool from hanging the test.
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (done.load() < kChunks - 1 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      tookOver = done.load() == kChunks - 1;
+    }
+    done.fetch_add(1);
+  });
+  EXPECT_EQ(done.load(), kChunks);
+  if (heldUp.load() != -1) {
+    EXPECT_TRUE(tookOver.load()) << "slot " << heldUp.load() << "'s share waited for it";
   }
 }
 
