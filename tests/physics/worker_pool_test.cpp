@@ -34,21 +34,26 @@ TEST(WorkerPoolTest, OthersTakeOverTheShareOfAThreadThatIsHeldUp) {
   constexpr int kChunks = 64;
   std::atomic<int> done{0}, heldUp{-1};
   std::atomic<bool> tookOver{false};
+  // The bound only keeps a broken pool from hanging the test.
+  auto waitFor = [](const auto& condition) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    return condition();
+  };
   pool.ParallelFor(kChunks, 1, [&](int, int, int slot) {
     int none = -1;
-    if (slot != 0 && heldUp.compare_exchange_strong(none, slot)) {
-      // Every other chunk, the rest of this thread's share among them, is done meanwhile. The
-      // bound only keeps a broken pool from hanging the test.
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (done.load() < kChunks - 1 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-      tookOver = done.load() == kChunks - 1;
+    if (slot == 0) {
+      // The calling thread would otherwise run every chunk before a worker woke.
+      waitFor([&] { return heldUp.load() != -1; });
+    } else if (heldUp.compare_exchange_strong(none, slot)) {
+      // Every other chunk, the rest of this thread's share among them, is done meanwhile.
+      tookOver = waitFor([&] { return done.load() == kChunks - 1; });
     }
     done.fetch_add(1);
   });
   EXPECT_EQ(done.load(), kChunks);
-  if (heldUp.load() != -1) {
-    EXPECT_TRUE(tookOver.load()) << "slot " << heldUp.load() << "'s share waited for it";
-  }
+  ASSERT_NE(heldUp.load(), -1) << "no worker ran a chunk";
+  EXPECT_TRUE(tookOver.load()) << "slot " << heldUp.load() << "'s share waited for it";
 }
 
 // A loop under its sharing minimum is one chunk on the calling thread; at the minimum it is
