@@ -123,6 +123,25 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
     ForEachBody([](btRigidBody& body) { body.clearForces(); });
   }
 
+  // Each body's own count towards sleep, as Bullet's loop keeps it: a body writes only its own
+  // state (islands put their bodies to sleep together, in the next step's island pass).
+  void updateActivationState(btScalar timeStep) override {
+    ForEachBody([&](btRigidBody& body) {
+      body.updateDeactivation(timeStep);
+      if (!body.wantsSleeping()) {
+        if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
+      } else if (body.isStaticOrKinematicObject()) {
+        body.setActivationState(ISLAND_SLEEPING);
+      } else {
+        if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+        if (body.getActivationState() == ISLAND_SLEEPING) {
+          body.setAngularVelocity(btVector3(0, 0, 0));
+          body.setLinearVelocity(btVector3(0, 0, 0));
+        }
+      }
+    });
+  }
+
   // Each body's own damping and predicted pose, as Bullet's loop does.
   void predictUnconstraintMotion(btScalar timeStep) override {
     ForEachBody([&](btRigidBody& body) {
