@@ -112,6 +112,22 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // on one thread, is not taken.
   void synchronizeMotionStates() override {}
 
+  // Before a step Bullet works out each kinematic body's velocity from how far code moved it,
+  // walking every collision object (a body may have turned kinematic since it was added): shared
+  // out as the bounds are, over the same objects.
+  void saveKinematicState(btScalar timeStep) override {
+    pool_.ParallelFor(m_collisionObjects.size(), kObjectsPerBoundsChunk, [&](int begin, int end, int) {
+      btCollisionObject** objects = &m_collisionObjects[begin];
+      VisitPrefetching(
+          size_t(end - begin), [&](size_t i) { PrefetchWhole(objects[i]); }, [](size_t) {},
+          [&](size_t i) {
+            btRigidBody* body = btRigidBody::upcast(objects[i]);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+              body->saveKinematicState(timeStep);
+          });
+    });
+  }
+
   // Bullet's loops over the bodies before and after a step, shared out and prefetched.
   void applyGravity() override {
     ForEachBody([](btRigidBody& body) {
