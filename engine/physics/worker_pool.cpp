@@ -13,8 +13,9 @@ int ChunkOf(uint64_t next) { return int(uint32_t(next)); }
 // A chunk index past any loop's chunks: a generation starts closed while its loop is set up.
 constexpr uint64_t kClosed = 0x7fffffff;
 // The first chunk of `slot`'s share of `chunks` shared out over `threads` (and so the end of the
-// share before it).
-int FirstChunkOf(int slot, int chunks, int threads) { return int(int64_t(slot) * chunks / threads); }
+// share before it). Rounded up, so that a loop of fewer chunks than threads starts on the calling
+// thread's (slot 0), which is there at once, rather than on a worker's that may still be waking.
+int FirstChunkOf(int slot, int chunks, int threads) { return int((int64_t(slot) * chunks + threads - 1) / threads); }
 constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(200);
 
 // A hint that this thread is spinning, so that the core's other thread gets the cycles.
