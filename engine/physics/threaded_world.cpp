@@ -116,15 +116,10 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // walking every collision object (a body may have turned kinematic since it was added): shared
   // out as the bounds are, over the same objects.
   void saveKinematicState(btScalar timeStep) override {
-    pool_.ParallelFor(m_collisionObjects.size(), kObjectsPerBoundsChunk, [&](int begin, int end, int) {
-      btCollisionObject** objects = &m_collisionObjects[begin];
-      VisitPrefetching(
-          size_t(end - begin), [&](size_t i) { PrefetchWhole(objects[i]); }, [](size_t) {},
-          [&](size_t i) {
-            btRigidBody* body = btRigidBody::upcast(objects[i]);
-            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
-              body->saveKinematicState(timeStep);
-          });
+    ForEachPrefetched(m_collisionObjects, kObjectsPerBoundsChunk, 0, [&](btCollisionObject& object) {
+      btRigidBody* body = btRigidBody::upcast(&object);
+      if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        body->saveKinematicState(timeStep);
     });
   }
 
@@ -235,11 +230,18 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // thousands of them do not fit the caches: each is asked for a few bodies ahead of its turn.
   template <class Visit>
   void ForEachBody(const Visit& visit) {
-    pool_.ParallelFor(m_nonStaticRigidBodies.size(), kBodiesPerChunk, kMinSharedBodies, [&](int begin, int end, int) {
-      btRigidBody** bodies = &m_nonStaticRigidBodies[begin];
+    ForEachPrefetched(m_nonStaticRigidBodies, kBodiesPerChunk, kMinSharedBodies, visit);
+  }
+
+  // visit(item) for each of `items`, shared out over the pool (see WorkerPool::ParallelFor), each
+  // item's memory asked for a few items ahead of its turn.
+  template <class T, class Visit>
+  void ForEachPrefetched(btAlignedObjectArray<T*>& items, int grain, int fewestShared, const Visit& visit) {
+    pool_.ParallelFor(items.size(), grain, fewestShared, [&](int begin, int end, int) {
+      T** chunk = &items[begin];
       VisitPrefetching(
-          size_t(end - begin), [&](size_t i) { PrefetchWhole(bodies[i]); }, [](size_t) {},
-          [&](size_t i) { visit(*bodies[i]); });
+          size_t(end - begin), [&](size_t i) { PrefetchWhole(chunk[i]); }, [](size_t) {},
+          [&](size_t i) { visit(*chunk[i]); });
     });
   }
 
