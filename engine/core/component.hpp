@@ -18,7 +18,7 @@ class Component : public Handle {
   virtual ~Component() = default;
 
   Object& object() const { return *object_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   World& world() const;
   std::string_view TypeName() const { return typeName_; }
 
@@ -27,6 +27,8 @@ class Component : public Handle {
   // Enabled, and its object active in the hierarchy.
   bool IsActiveAndEnabled() const;
   bool IsDestroyed() const { return destroyPending_; }
+  // Whether its class overrides a trigger message: triggers send them only to those that do.
+  bool HearsTriggerMessages() const { return hearsTriggers_; }
 
   template <class T>
   T* GetComponent() const;
@@ -57,6 +59,7 @@ class Component : public Handle {
   friend class Object;
   friend class World;
   Object* object_ = nullptr;
+  Transform* transform_ = nullptr;  // its object's, kept here: steering code asks for it every frame
   std::string_view typeName_;
   bool enabled_ = true;
   bool awake_ = false;
@@ -67,6 +70,7 @@ class Component : public Handle {
   // Whether its class overrides Update / LateUpdate: the frame's passes visit only those that do.
   bool hasUpdate_ = true;
   bool hasLateUpdate_ = true;
+  bool hearsTriggers_ = true;
 };
 
 }  // namespace engine

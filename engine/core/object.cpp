@@ -10,7 +10,6 @@ namespace engine {
 
 // ---- Component
 
-Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 
 void Component::SetEnabled(bool enabled) {
@@ -146,9 +145,11 @@ void Object::RefreshActiveInHierarchy() {
 void Object::Attach(std::unique_ptr<Component> c, std::string_view typeName, FrameHooks hooks) {
   Component& ref = *c;
   ref.object_ = this;
+  ref.transform_ = transform_;
   ref.typeName_ = typeName;
   ref.hasUpdate_ = hooks.update;
   ref.hasLateUpdate_ = hooks.lateUpdate;
+  ref.hearsTriggers_ = hooks.triggerMessages;
   world_->slots().Issue(ref);
   components_.push_back(std::move(c));
   world_->Register(ref);

@@ -12,19 +12,27 @@
 
 namespace engine {
 
-// Which frame hooks a component class overrides (itself or a base between it and Component).
+// Which frame hooks and trigger messages a component class overrides (itself or a base between
+// it and Component).
 struct FrameHooks {
   bool update;
   bool lateUpdate;
+  bool triggerMessages;
 };
 template <class T>
 constexpr FrameHooks FrameHooksOf() {
+  using TriggerMessage = void (Component::*)(Collider&);
   return {!std::is_same_v<decltype(&T::Update), void (Component::*)()>,
-          !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>};
+          !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>,
+          !std::is_same_v<decltype(&T::OnTriggerEnter), TriggerMessage> ||
+              !std::is_same_v<decltype(&T::OnTriggerStay), TriggerMessage> ||
+              !std::is_same_v<decltype(&T::OnTriggerExit), TriggerMessage>};
 }
 
 // Position, rotation and scale relative to the parent; every object has exactly one,
 // as its first component.
+// What the physics step and steering code read and write of thousands a step (pose, parent,
+// change count, whether it has children) comes first, on as few cache lines as it fits.
 class Transform final : public Component {
  public:
   static constexpr std::string_view kTypeName = "Transform";
@@ -74,12 +82,12 @@ class Transform final : public Component {
   friend class World;
   void Touched();
   Quat ParentedRotation() const;
-  Vec3 localPosition_{0.f};
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
-  Vec3 localScale_{1.f};
+  Vec3 localPosition_{0.f};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
   uint64_t changeCount_ = 0;
+  std::vector<Transform*> children_;
+  Vec3 localScale_{1.f};
 };
 
 class Object final : public Handle {

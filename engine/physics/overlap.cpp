@@ -39,8 +39,7 @@ bool InsideBox(const btVector3& p, const btVector3& halfExtents) {
 // the radius of the box, found exactly. Most trigger pairs are settled before that: a body well
 // inside has an end in the box, and one well outside a padded extent clear of it on some axis.
 bool BoxSweptOverlap(const Volume& box, const Volume& swept) {
-  btTransform toBox = box.pose.inverse();
-  btVector3 a = toBox * swept.a, b = toBox * swept.b;
+  btVector3 a = box.toBox * swept.a, b = box.toBox * swept.b;
   const btVector3& h = box.halfExtents;
   if (InsideBox(a, h) || InsideBox(b, h)) return true;
   for (int axis = 0; axis < 3; ++axis)
@@ -82,6 +81,7 @@ Volume VolumeOf(const btCollisionShape& shape, const btTransform& pose) {
   switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
       v.kind = Volume::Kind::Box;
+      v.toBox = pose.inverse();
       v.halfExtents = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
       break;
     case CAPSULE_SHAPE_PROXYTYPE: {

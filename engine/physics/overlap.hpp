@@ -12,6 +12,7 @@ struct Volume {
   enum class Kind { Box, Swept };
   Kind kind = Kind::Swept;
   btTransform pose;       // box: its centre and orientation
+  btTransform toBox;      // box: the inverse of its pose, worked out once for a trigger's many tests
   btVector3 halfExtents;  // box
   btVector3 a, b;         // swept: the segment's ends
   btScalar radius = 0;    // swept

@@ -102,17 +102,21 @@ struct PhysicsSystem::Part {
   std::unique_ptr<btCollisionObject> object;
 };
 
+// What every step reads of an entry comes first.
 struct PhysicsSystem::ObjectEntry {
-  Object* object;                  // valid while the entry exists: the object's components rebuild it as they leave
   Transform* transform;            // the object's
   RigidBody* rigidBody = nullptr;  // its own
-  RigidBody* carrier = nullptr;    // its own or an ancestor's, when built
-  std::vector<Part> parts;
-  bool ownObjects = false;                      // some part has its own collision object, moved with the object
-  std::unique_ptr<btCollisionShape> bodyShape;  // when the body is not just one part's shape
   std::unique_ptr<btRigidBody> body;
-  Vec3 builtScale{1.f};
   uint64_t syncedChange = 0;
+  Vec3 builtScale{1.f};
+  bool ownObjects = false;  // some part has its own collision object, moved with the object
+  // The body's settings the write-back needs, kept here so that it reads nothing of the RigidBody.
+  bool dynamic = false;
+  bool rotationFrozen = false;
+  Object* object;                // valid while the entry exists: the object's components rebuild it as they leave
+  RigidBody* carrier = nullptr;  // its own or an ancestor's, when built
+  std::vector<Part> parts;
+  std::unique_ptr<btCollisionShape> bodyShape;  // when the body is not just one part's shape
 
   // Its body writes back, or is re-posed, without reading a pose another body may be writing or
   // moving anything in the broadphase: such entries are shared out over the threads.
@@ -225,7 +229,7 @@ bool PhysicsSystem::WriteBackBodies() {
   };
   ShareOutEntries(
       [&](ObjectEntry& entry) {
-        if (!entry.rigidBody || !entry.rigidBody->IsDynamic()) return true;
+        if (!entry.dynamic) return true;
         if (!entry.MovesOnlyItself()) return false;
         writeBack(entry);
         return true;
@@ -238,7 +242,7 @@ bool PhysicsSystem::WriteBack(ObjectEntry& entry) {
   const btTransform& pose = entry.body->getWorldTransform();
   Transform& t = *entry.transform;
   Vec3 position = FromBt(pose.getOrigin());
-  if (entry.rigidBody->freezeRotation()) {
+  if (entry.rotationFrozen) {
     // Its rotation is only ever what code set.
     if (position == t.position()) return false;
     t.SetPosition(position);
@@ -449,6 +453,8 @@ void PhysicsSystem::ApplyBodySettings(ObjectEntry& entry) {
   // Bullet takes mass and kind changes only on bodies outside its world.
   btRigidBody& body = *entry.body;
   const RigidBody& rb = *entry.rigidBody;
+  entry.dynamic = rb.IsDynamic();
+  entry.rotationFrozen = rb.freezeRotation();
   if (body.isInWorld()) dynamicsWorld_->removeRigidBody(&body);
   ApplyMass(entry);
   int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -499,6 +505,7 @@ void PhysicsSystem::Remove(ObjectEntry& entry) {
   entry.parts.clear();
   entry.ownObjects = false;
   entry.rigidBody = nullptr;
+  entry.dynamic = false;
 }
 
 void PhysicsSystem::CountRiders(int change) {

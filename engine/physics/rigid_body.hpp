@@ -72,25 +72,26 @@ class RigidBody final : public Component {
   // Settings changed: the physics world (if any) applies them.
   void Changed();
 
+  // Kept here while the body is outside the physics world, and handed to it on entry; and
+  // while velocityPending_, what was set since the last step, handed to the body before the next.
+  // First, beside the body: what steering writes and the step reads.
+  Vec3 velocity_{0.f};
+  bool velocityPending_ = false;
+  btRigidBody* body_ = nullptr;  // owned by the physics system while the body is in its world
+  Vec3 angularVelocity_{0.f};
+
   float mass_ = 1.f;
   bool isKinematic_ = false;
   bool useGravity_ = true;
   bool freezeRotation_ = false;
   float drag_ = 0.f;
   float angularDrag_ = 0.05f;
-
-  // Kept here while the body is outside the physics world, and handed to it on entry; and
-  // while velocityPending_, what was set since the last step, handed to the body before the next.
-  Vec3 velocity_{0.f};
-  bool velocityPending_ = false;
-  Vec3 angularVelocity_{0.f};
   // Force held for the next frame's steps, and the frame that set it.
   Vec3 heldForce_{0.f};
   int64_t heldForceFrame_ = -1;
   bool forceListed_ = false;  // among the physics system's bodies holding a force
 
-  bool active_ = false;          // between OnEnable and OnDisable
-  btRigidBody* body_ = nullptr;  // owned by the physics system while the body is in its world
+  bool active_ = false;  // between OnEnable and OnDisable
 };
 
 }  // namespace engine

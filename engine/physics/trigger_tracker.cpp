@@ -270,7 +270,7 @@ void TriggerTracker::Deliver(const Event& event) {
   if (!bothTakePart()) return;
   for (size_t i = 0; i < trigger->object().components().size(); ++i) {
     Component& c = *trigger->object().components()[i];
-    if (!c.IsActiveAndEnabled()) continue;
+    if (!c.HearsTriggerMessages() || !c.IsActiveAndEnabled()) continue;
     switch (event.kind) {
       case Event::Kind::Enter:
         c.OnTriggerEnter(*other);

@@ -212,6 +212,32 @@ TEST_F(PhysicsTest, DisableAndEnableBetweenStepsIsALeaveAndAnEnter) {
   EXPECT_EQ(zone.Count('X'), 0);
 }
 
+// Counts exits only, and a class that overrides none itself but derives from it: triggers pass
+// by the components that hear no message, and must still find these.
+class ExitCounter : public Component {
+ public:
+  static constexpr std::string_view kTypeName = "Test.ExitCounter";
+  void OnTriggerExit(Collider&) override { ++exits; }
+  int exits = 0;
+};
+class InheritedExitCounter final : public ExitCounter {
+ public:
+  static constexpr std::string_view kTypeName = "Test.InheritedExitCounter";
+};
+
+TEST_F(PhysicsTest, ReceiversOfOneMessageHearItOwnOrInherited) {
+  Object& zone = Make("zone", Vec3(0.f));
+  zone.AddComponent<BoxCollider>().SetTrigger(true);
+  auto& own = zone.AddComponent<ExitCounter>();
+  auto& inherited = zone.AddComponent<InheritedExitCounter>();
+  MakeBall("ball", Vec3(-0.5f, 0.f, 0.f), Vec3(10.f, 0.f, 0.f));
+  RunFor(0.5);
+  EXPECT_EQ(own.exits, 1);
+  EXPECT_EQ(inherited.exits, 1);
+  EXPECT_FALSE(zone.transform().HearsTriggerMessages());
+  EXPECT_TRUE(inherited.HearsTriggerMessages());
+}
+
 // Deactivates its own object on the first enter it hears of.
 class Closer : public Component {
  public:
