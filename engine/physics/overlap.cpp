@@ -49,27 +49,31 @@ bool BoxSweptOverlap(const Volume& box, const Volume& swept) {
   return (closest.onSegment - closest.onBox).length2() <= swept.radius * swept.radius;
 }
 
-// Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products. A box whose
-// centre is inside the other needs none of them.
+// Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products, each worked out
+// from q's axes and centre in p's frame. A box whose centre is inside the other needs none of them.
 bool BoxBoxOverlap(const Volume& p, const Volume& q) {
-  if (InsideBox(p.pose.invXform(q.pose.getOrigin()), p.halfExtents)) return true;
-  const btMatrix3x3& A = p.pose.getBasis();
-  const btMatrix3x3& B = q.pose.getBasis();
-  btVector3 axesA[3] = {A.getColumn(0), A.getColumn(1), A.getColumn(2)};
-  btVector3 axesB[3] = {B.getColumn(0), B.getColumn(1), B.getColumn(2)};
-  btVector3 between = q.pose.getOrigin() - p.pose.getOrigin();
-  auto separates = [&](const btVector3& axis) {
-    if (axis.length2() < btScalar(1e-10)) return false;  // parallel edges: covered by the face axes
-    btScalar reach = 0;
-    for (int i = 0; i < 3; ++i)
-      reach += p.halfExtents[i] * std::abs(axesA[i].dot(axis)) + q.halfExtents[i] * std::abs(axesB[i].dot(axis));
-    return std::abs(between.dot(axis)) > reach;
-  };
+  btVector3 t = p.pose.invXform(q.pose.getOrigin());
+  const btVector3& a = p.halfExtents;
+  const btVector3& b = q.halfExtents;
+  if (InsideBox(t, a)) return true;
+  btMatrix3x3 R = p.pose.getBasis().transposeTimes(q.pose.getBasis());  // R[i][j]: p's axis i · q's axis j
+  // Edges a hair from parallel have a cross product of next to nothing, which rounding could
+  // make look separating: the padding keeps such an axis from deciding.
+  constexpr btScalar kParallel = btScalar(1e-6);
+  btMatrix3x3 absR = R.absolute();
+  for (int i = 0; i < 3; ++i) absR[i] += btVector3(kParallel, kParallel, kParallel);
   for (int i = 0; i < 3; ++i)
-    if (separates(axesA[i]) || separates(axesB[i])) return false;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      if (separates(axesA[i].cross(axesB[j]))) return false;
+    if (std::abs(t[i]) > a[i] + b.dot(absR[i])) return false;
+  for (int j = 0; j < 3; ++j)
+    if (std::abs(t.dot(R.getColumn(j))) > a.dot(absR.getColumn(j)) + b[j]) return false;
+  for (int i = 0; i < 3; ++i) {
+    int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      btScalar reach = a[i1] * absR[i2][j] + a[i2] * absR[i1][j] + b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
+      if (std::abs(t[i2] * R[i1][j] - t[i1] * R[i2][j]) > reach) return false;
+    }
+  }
   return true;
 }
 
