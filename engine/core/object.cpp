@@ -26,19 +26,10 @@ void Component::SetEnabled(bool enabled) {
 
 // ---- Transform
 
-void Transform::Touched() {
-  ++changeCount_;
+void Transform::TouchChildren() {
   for (Transform* child : children_) child->Touched();
 }
 
-void Transform::SetLocalPosition(Vec3 p) {
-  localPosition_ = p;
-  Touched();
-}
-void Transform::SetLocalRotation(Quat q) {
-  localRotation_ = glm::normalize(q);
-  Touched();
-}
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
   Touched();
@@ -50,17 +41,14 @@ Mat4 Transform::localToWorld() const {
   return parent_ ? parent_->localToWorld() * local : local;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
 Quat Transform::ParentedRotation() const { return parent_->rotation() * localRotation_; }
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
 }
 
-void Transform::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
-void Transform::SetRotation(Quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 void Transform::SetUnitRotation(Quat q) {
   if (parent_) return SetRotation(q);  // the product with the parent's inverse is normalised
   localRotation_ = q;

@@ -31,8 +31,9 @@ constexpr FrameHooks FrameHooksOf() {
 
 // Position, rotation and scale relative to the parent; every object has exactly one,
 // as its first component.
-// What the physics step and steering code read and write of thousands a step (pose, parent,
-// change count, whether it has children) comes first, on as few cache lines as it fits.
+// What the physics step and steering code read and write of thousands a step (position,
+// rotation, parent, change count, children) comes first, on as few cache lines as it fits, and
+// the calls they make of a transform without a parent are inline.
 class Transform final : public Component {
  public:
   static constexpr std::string_view kTypeName = "Transform";
@@ -41,17 +42,23 @@ class Transform final : public Component {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-  void SetLocalPosition(Vec3 p);
-  void SetLocalRotation(Quat q);
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Touched();
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    Touched();
+  }
   void SetLocalScale(Vec3 s);
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
-  Vec3 position() const;
+  Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
   Quat rotation() const { return parent_ ? ParentedRotation() : localRotation_; }
   Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
-  Vec3 lossyScale() const;
-  void SetPosition(Vec3 p);
-  void SetRotation(Quat q);
+  Vec3 lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+  void SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+  void SetRotation(Quat q) { SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
   // SetRotation of a quaternion already of unit length (LookRotation's are), which then needs
   // no normalising: for code that turns many bodies a frame.
   void SetUnitRotation(Quat q);
@@ -80,7 +87,12 @@ class Transform final : public Component {
 
  private:
   friend class World;
-  void Touched();
+  void Touched() {
+    ++changeCount_;
+    if (!children_.empty()) TouchChildren();
+  }
+  void TouchChildren();
+  Vec3 ParentedPosition() const;
   Quat ParentedRotation() const;
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localPosition_{0.f};
