@@ -67,7 +67,8 @@ class Component : public Handle {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyPending_ = false;
-  // Whether its class overrides Update / LateUpdate: the frame's passes visit only those that do.
+  // Whether its class overrides Update / LateUpdate / a trigger message: the frame's passes and
+  // the triggers visit only those that do.
   bool hasUpdate_ = true;
   bool hasLateUpdate_ = true;
   bool hearsTriggers_ = true;

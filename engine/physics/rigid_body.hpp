@@ -74,7 +74,7 @@ class RigidBody final : public Component {
 
   // Kept here while the body is outside the physics world, and handed to it on entry; and
   // while velocityPending_, what was set since the last step, handed to the body before the next.
-  // First, beside the body: what steering writes and the step reads.
+  // Steering writes these and every step reads them, so they come first, beside body_.
   Vec3 velocity_{0.f};
   bool velocityPending_ = false;
   btRigidBody* body_ = nullptr;  // owned by the physics system while the body is in its world
