@@ -1,6 +1,8 @@
 #include "engine/physics/threaded_world.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "engine/core/prefetch.hpp"
 #include "engine/physics/capsule_box_contact.hpp"
@@ -85,6 +87,16 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
         ->setIslandDispatchFunction(IslandSolvers::Dispatch);
   }
 
+  // Out of the box a step walks the bodies six times around its collision and solver work:
+  // gravity; damping and prediction; prediction again, for predictive contacts; integration;
+  // sleep counts; clearing forces. Thousands of bodies do not stay in the caches from one walk to
+  // the next, and each body's part of each walk touches only that body, so here they are two
+  // walks, one before collision and one after the solver.
+  int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override {
+    oneSubstep_ = maxSubSteps == 0;  // a variable step: one substep, and forces cleared after it
+    return btDiscreteDynamicsWorldMt::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  }
+
  protected:
   // Bullet's bounds update, with the bounds worked out on the pool and taken into the
   // broadphase (which is not thread-safe) here, in the world's order.
@@ -123,62 +135,57 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
     });
   }
 
-  // Bullet's loops over the bodies before and after a step, shared out and prefetched.
-  void applyGravity() override {
-    ForEachBody([](btRigidBody& body) {
-      if (body.isActive()) body.applyGravity();
-    });
-  }
+  void applyGravity() override { gravityDue_ = true; }
 
-  void clearForces() override {
-    ForEachBody([](btRigidBody& body) { body.clearForces(); });
-  }
-
-  // Each body's own count towards sleep, as Bullet's loop keeps it: a body writes only its own
-  // state (islands put their bodies to sleep together, in the next step's island pass).
-  void updateActivationState(btScalar timeStep) override {
-    ForEachBody([&](btRigidBody& body) {
-      body.updateDeactivation(timeStep);
-      if (!body.wantsSleeping()) {
-        if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
-      } else if (body.isStaticOrKinematicObject()) {
-        body.setActivationState(ISLAND_SLEEPING);
-      } else {
-        if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
-        if (body.getActivationState() == ISLAND_SLEEPING) {
-          body.setAngularVelocity(btVector3(0, 0, 0));
-          body.setLinearVelocity(btVector3(0, 0, 0));
-        }
-      }
-    });
-  }
-
-  // Each body's own damping and predicted pose, as Bullet's loop does.
+  // Gravity (once a step, on awake bodies), damping and the predicted pose, as Bullet's loops do,
+  // and the hit fraction that its predictive contacts reset.
   void predictUnconstraintMotion(btScalar timeStep) override {
+    const bool gravity = std::exchange(gravityDue_, false);
+    std::atomic<bool> continuous{false};
     ForEachBody([&](btRigidBody& body) {
+      body.setHitFraction(1.f);
+      if (body.getCcdSquareMotionThreshold() != 0) continuous.store(true, std::memory_order_relaxed);
       if (body.isStaticOrKinematicObject()) return;
+      if (gravity && body.isActive()) body.applyGravity();
       body.applyDamping(timeStep);
       body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
     });
+    continuous_ = continuous.load(std::memory_order_relaxed);
   }
 
   // Bullet's integration and predictive contacts, whose sweeps for continuous collision share
   // the broadphase's one stack: a world where any body asks for them runs these on one thread.
+  // Without sweeps, predictive contacts would only predict each body's pose again and drop it.
+  void createPredictiveContacts(btScalar timeStep) override {
+    if (continuous_) return btDiscreteDynamicsWorldMt::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+  }
+
+  // With no actions or tick callback between them, each body's sleep count follows its
+  // integration, and in a step of one substep its forces are cleared there too.
   void integrateTransforms(btScalar timeStep) override {
-    if (AnyContinuous()) return btDiscreteDynamicsWorldMt::integrateTransforms(timeStep);
+    activationDone_ = forcesCleared_ = false;
+    if (continuous_) return btDiscreteDynamicsWorldMt::integrateTransforms(timeStep);
+    const bool activation = m_actions.size() == 0 && m_internalTickCallback == nullptr;
+    const bool clear = activation && oneSubstep_;
     ForEachBody([&](btRigidBody& body) {
       btRigidBody* one = &body;
       integrateTransformsInternal(&one, 1, timeStep);
+      if (activation) UpdateActivation(body, timeStep);
+      if (clear) body.clearForces();
     });
+    activationDone_ = activation;
+    forcesCleared_ = clear;
   }
 
-  void createPredictiveContacts(btScalar timeStep) override {
-    if (AnyContinuous()) return btDiscreteDynamicsWorldMt::createPredictiveContacts(timeStep);
-    releasePredictiveContacts();
-    ForEachBody([&](btRigidBody& body) {
-      btRigidBody* one = &body;
-      createPredictiveContactsInternal(&one, 1, timeStep);
-    });
+  void updateActivationState(btScalar timeStep) override {
+    if (activationDone_) return;
+    ForEachBody([&](btRigidBody& body) { UpdateActivation(body, timeStep); });
+  }
+
+  void clearForces() override {
+    if (std::exchange(forcesCleared_, false)) return;
+    ForEachBody([](btRigidBody& body) { body.clearForces(); });
   }
 
  private:
@@ -220,10 +227,21 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
       object.setActivationState(DISABLE_SIMULATION);
   }
 
-  bool AnyContinuous() const {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) return true;
-    return false;
+  // Each body's own count towards sleep, as Bullet's loop keeps it: a body writes only its own
+  // state (islands put their bodies to sleep together, in the next step's island pass).
+  static void UpdateActivation(btRigidBody& body, btScalar timeStep) {
+    body.updateDeactivation(timeStep);
+    if (!body.wantsSleeping()) {
+      if (body.getActivationState() != DISABLE_DEACTIVATION) body.setActivationState(ACTIVE_TAG);
+    } else if (body.isStaticOrKinematicObject()) {
+      body.setActivationState(ISLAND_SLEEPING);
+    } else {
+      if (body.getActivationState() == ACTIVE_TAG) body.setActivationState(WANTS_DEACTIVATION);
+      if (body.getActivationState() == ISLAND_SLEEPING) {
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+      }
+    }
   }
 
   // Shares the bodies out over the pool. A body is several cache lines somewhere on the heap, and
@@ -247,6 +265,12 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
 
   WorkerPool& pool_;
   std::vector<Bounds> bounds_;  // by collision object, for the step in progress
+  // What the step in progress has done or left to do in the walks it joined.
+  bool oneSubstep_ = false;
+  bool gravityDue_ = false;
+  bool continuous_ = false;  // some body sweeps for continuous collision
+  bool activationDone_ = false;
+  bool forcesCleared_ = false;
 };
 
 }  // namespace

@@ -3,10 +3,10 @@
 // engine/physics).
 //
 // Debian's Bullet is built without BT_THREADSAFE, so its multithreaded world runs every parallel
-// loop inline (see parallel_dispatcher.hpp). Here the loops over bodies (kinematic velocities,
-// gravity, their bounds, damping and predicted poses, predictive contacts, integration, sleep
-// counts, clearing forces) are shared out in chunks once a world has enough bodies to gain from
-// it, each body's memory asked for a few bodies ahead of its turn, and so are the simulation
+// loop inline (see parallel_dispatcher.hpp). Here the loops over bodies (kinematic velocities;
+// their bounds; gravity, damping and predicted poses in one loop; integration, sleep counts and
+// clearing forces in another) are shared out in chunks once a world has enough bodies to gain
+// from it, each body's memory asked for a few bodies ahead of its turn, and so are the simulation
 // islands: the world splits the step's bodies and contacts into islands that share no moving body
 // and batches small ones together; each batch is solved by one solver, so a batch comes out the
 // same whichever thread solves it, and the batches do not depend on the thread count. Each thread
