@@ -9,6 +9,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/prefetch.hpp"
 
 namespace engine {
 
@@ -84,6 +85,10 @@ class Transform final : public Component {
   // Bumped on every change made through this transform or an ancestor's move;
   // lets physics tell code-driven teleports from its own write-backs.
   uint64_t changeCount() const { return changeCount_; }
+
+  // Asks for what reading or setting the pose reads, ahead of a loop's turn: the fields after the
+  // component's header, which such a loop does not read.
+  void PrefetchPose() const { PrefetchFields(localRotation_, children_); }
 
  private:
   friend class World;

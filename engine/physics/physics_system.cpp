@@ -122,26 +122,33 @@ struct PhysicsSystem::ObjectEntry {
   // moving anything in the broadphase: such entries are shared out over the threads.
   bool MovesOnlyItself() const { return !ownObjects && transform->parent() == nullptr; }
 
-  // What the per-step loops read of it.
-  void PrefetchNear() const {
-    Prefetch(transform);
-    Prefetch(rigidBody);
-    Prefetch(body.get());
+  // What each per-step loop reads beyond the entry: the sync, the transform's change count and the
+  // velocity set on the RigidBody, handed to the body's; the write-back, the body's pose, set on
+  // the transform.
+  void PrefetchForSync() const {
+    transform->PrefetchPose();
+    if (!rigidBody) return;
+    PrefetchFields(rigidBody->velocity_, rigidBody->body_);
+    if (body) Prefetch(&body->getLinearVelocity());
+  }
+  void PrefetchForWriteBack() const {
+    transform->PrefetchPose();
+    if (body) PrefetchFields(body->getWorldTransform(), body->getWorldTransform());
   }
 };
 
 template <class Visit>
-void PhysicsSystem::VisitEntries(size_t begin, size_t end, const Visit& visit) {
+void PhysicsSystem::VisitEntries(size_t begin, size_t end, void (ObjectEntry::*prefetch)() const, const Visit& visit) {
   VisitPrefetching(
       end - begin, [&](size_t i) { Prefetch(entries_[begin + i].get()); },
-      [&](size_t i) { entries_[begin + i]->PrefetchNear(); }, [&](size_t i) { visit(begin + i); });
+      [&](size_t i) { (entries_[begin + i].get()->*prefetch)(); }, [&](size_t i) { visit(begin + i); });
 }
 
 template <class Shared, class Here>
-void PhysicsSystem::ShareOutEntries(const Shared& shared, const Here& here) {
+void PhysicsSystem::ShareOutEntries(void (ObjectEntry::*prefetch)() const, const Shared& shared, const Here& here) {
   leftForHere_.assign(entries_.size(), false);
   workers_->ParallelFor(int(entries_.size()), kEntriesPerChunk, kMinSharedEntries, [&](int begin, int end, int) {
-    VisitEntries(size_t(begin), size_t(end), [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
+    VisitEntries(size_t(begin), size_t(end), prefetch, [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
   });
   for (size_t i = 0; i < entries_.size(); ++i)
     if (leftForHere_[i]) here(*entries_[i]);
@@ -228,6 +235,7 @@ bool PhysicsSystem::WriteBackBodies() {
     if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
   };
   ShareOutEntries(
+      &ObjectEntry::PrefetchForWriteBack,
       [&](ObjectEntry& entry) {
         if (!entry.dynamic) return true;
         if (!entry.MovesOnlyItself()) return false;
@@ -259,6 +267,7 @@ bool PhysicsSystem::WriteBack(ObjectEntry& entry) {
 void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
   auto moved = [](const ObjectEntry& entry) { return entry.transform->changeCount() != entry.syncedChange; };
   ShareOutEntries(
+      &ObjectEntry::PrefetchForSync,
       [&](ObjectEntry& entry) {
         HandOverVelocity(entry);  // first: re-posing a body keeps its velocity as it was then
         if (!moved(entry)) return true;

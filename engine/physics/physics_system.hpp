@@ -97,11 +97,11 @@ class PhysicsSystem final : public System {
 
   // visit(i) for the entries in [begin, end), each one's memory asked for ahead of its turn.
   template <class Visit>
-  void VisitEntries(size_t begin, size_t end, const Visit& visit);
+  void VisitEntries(size_t begin, size_t end, void (ObjectEntry::*prefetch)() const, const Visit& visit);
   // shared(entry) for every entry, on the pool; an entry it returns false for is left for
   // here(entry), on this thread afterwards, in entry order.
   template <class Shared, class Here>
-  void ShareOutEntries(const Shared& shared, const Here& here);
+  void ShareOutEntries(void (ObjectEntry::*prefetch)() const, const Shared& shared, const Here& here);
   void RunFixedStep();
   void ApplyHeldForces();
   void ReleaseHeldForces();
