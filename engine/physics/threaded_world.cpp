@@ -147,7 +147,10 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
       if (body.getCcdSquareMotionThreshold() != 0) continuous.store(true, std::memory_order_relaxed);
       if (body.isStaticOrKinematicObject()) return;
       if (gravity && body.isActive()) body.applyGravity();
-      body.applyDamping(timeStep);
+      // An undamped body's velocities would be multiplied by pow(1, dt), which is exactly 1: two
+      // powf a body a step saved. (Bullet's "additional damping" would still need the call; no
+      // body of the runtime's asks for it.)
+      if (body.getLinearDamping() != 0 || body.getAngularDamping() != 0) body.applyDamping(timeStep);
       body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
     });
     continuous_ = continuous.load(std::memory_order_relaxed);
