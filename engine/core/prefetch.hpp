@@ -2,7 +2,6 @@
 // Loops over thousands of objects scattered on the heap wait on memory more than they compute:
 // these ask for the memory of the items a little ahead while the current one is visited.
 #include <cstddef>
-#include <cstdint>
 
 namespace engine {
 
@@ -17,14 +16,16 @@ void PrefetchWhole(const T* object) {
   Prefetch(bytes + sizeof(T) - 1);  // its last line, when it does not start on a line
 }
 
-// Every cache line from the first byte of `first` to the last of `last`, two fields of one object:
+// The cache lines from the first byte of `first` to the last of `last`, two fields of one object
+// at most 129 bytes apart (three points no more than a line apart touch every line between):
 // the fields a loop reads, without the lines of the object it does not.
 template <class First, class Last>
 void PrefetchFields(const First& first, const Last& last) {
-  constexpr uintptr_t kCacheLine = 64;
-  const uintptr_t end = reinterpret_cast<uintptr_t>(&last) + sizeof(Last);
-  for (uintptr_t at = reinterpret_cast<uintptr_t>(&first) & ~(kCacheLine - 1); at < end; at += kCacheLine)
-    Prefetch(reinterpret_cast<const void*>(at));
+  const char* from = reinterpret_cast<const char*>(&first);
+  const char* to = reinterpret_cast<const char*>(&last) + sizeof(Last) - 1;
+  Prefetch(from);
+  Prefetch(from + (to - from) / 2);
+  Prefetch(to);
 }
 
 // Calls visit(i) for i in [0, count). farAhead(j) is called for the item kAhead places on, to

@@ -137,18 +137,18 @@ struct PhysicsSystem::ObjectEntry {
   }
 };
 
-template <class Visit>
-void PhysicsSystem::VisitEntries(size_t begin, size_t end, void (ObjectEntry::*prefetch)() const, const Visit& visit) {
+template <class AskAhead, class Visit>
+void PhysicsSystem::VisitEntries(size_t begin, size_t end, const AskAhead& askAhead, const Visit& visit) {
   VisitPrefetching(
       end - begin, [&](size_t i) { Prefetch(entries_[begin + i].get()); },
-      [&](size_t i) { (entries_[begin + i].get()->*prefetch)(); }, [&](size_t i) { visit(begin + i); });
+      [&](size_t i) { askAhead(*entries_[begin + i]); }, [&](size_t i) { visit(begin + i); });
 }
 
-template <class Shared, class Here>
-void PhysicsSystem::ShareOutEntries(void (ObjectEntry::*prefetch)() const, const Shared& shared, const Here& here) {
+template <class AskAhead, class Shared, class Here>
+void PhysicsSystem::ShareOutEntries(const AskAhead& askAhead, const Shared& shared, const Here& here) {
   leftForHere_.assign(entries_.size(), false);
   workers_->ParallelFor(int(entries_.size()), kEntriesPerChunk, kMinSharedEntries, [&](int begin, int end, int) {
-    VisitEntries(size_t(begin), size_t(end), prefetch, [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
+    VisitEntries(size_t(begin), size_t(end), askAhead, [&](size_t i) { leftForHere_[i] = !shared(*entries_[i]); });
   });
   for (size_t i = 0; i < entries_.size(); ++i)
     if (leftForHere_[i]) here(*entries_[i]);
@@ -234,15 +234,14 @@ bool PhysicsSystem::WriteBackBodies() {
   auto writeBack = [&](ObjectEntry& entry) {
     if (WriteBack(entry)) movedChildren.store(true, std::memory_order_relaxed);
   };
-  ShareOutEntries(
-      &ObjectEntry::PrefetchForWriteBack,
-      [&](ObjectEntry& entry) {
-        if (!entry.dynamic) return true;
-        if (!entry.MovesOnlyItself()) return false;
-        writeBack(entry);
-        return true;
-      },
-      writeBack);
+  ShareOutEntries([](const ObjectEntry& entry) { entry.PrefetchForWriteBack(); },
+                  [&](ObjectEntry& entry) {
+                    if (!entry.dynamic) return true;
+                    if (!entry.MovesOnlyItself()) return false;
+                    writeBack(entry);
+                    return true;
+                  },
+                  writeBack);
   return movedChildren.load(std::memory_order_relaxed);
 }
 
@@ -266,19 +265,18 @@ bool PhysicsSystem::WriteBack(ObjectEntry& entry) {
 
 void PhysicsSystem::SyncMovedTransforms(bool stepFollows) {
   auto moved = [](const ObjectEntry& entry) { return entry.transform->changeCount() != entry.syncedChange; };
-  ShareOutEntries(
-      &ObjectEntry::PrefetchForSync,
-      [&](ObjectEntry& entry) {
-        HandOverVelocity(entry);  // first: re-posing a body keeps its velocity as it was then
-        if (!moved(entry)) return true;
-        // Re-posing a body alone touches nothing but the body; the rest waits for this thread.
-        if (!stepFollows || !entry.rigidBody || !entry.MovesOnlyItself() ||
-            entry.transform->lossyScale() != entry.builtScale)
-          return false;
-        Teleport(entry, stepFollows);
-        return true;
-      },
-      [&](ObjectEntry& entry) { Teleport(entry, stepFollows); });
+  ShareOutEntries([](const ObjectEntry& entry) { entry.PrefetchForSync(); },
+                  [&](ObjectEntry& entry) {
+                    HandOverVelocity(entry);  // first: re-posing a body keeps its velocity as it was then
+                    if (!moved(entry)) return true;
+                    // Re-posing a body alone touches nothing but the body; the rest waits for this thread.
+                    if (!stepFollows || !entry.rigidBody || !entry.MovesOnlyItself() ||
+                        entry.transform->lossyScale() != entry.builtScale)
+                      return false;
+                    Teleport(entry, stepFollows);
+                    return true;
+                  },
+                  [&](ObjectEntry& entry) { Teleport(entry, stepFollows); });
 }
 
 void PhysicsSystem::HandOverVelocity(ObjectEntry& entry) {

@@ -95,13 +95,14 @@ class PhysicsSystem final : public System {
   struct Part;
   struct ObjectEntry;
 
-  // visit(i) for the entries in [begin, end), each one's memory asked for ahead of its turn.
-  template <class Visit>
-  void VisitEntries(size_t begin, size_t end, void (ObjectEntry::*prefetch)() const, const Visit& visit);
+  // visit(i) for the entries in [begin, end), each one's memory asked for ahead of its turn, and
+  // then what askAhead(entry) asks for.
+  template <class AskAhead, class Visit>
+  void VisitEntries(size_t begin, size_t end, const AskAhead& askAhead, const Visit& visit);
   // shared(entry) for every entry, on the pool; an entry it returns false for is left for
   // here(entry), on this thread afterwards, in entry order.
-  template <class Shared, class Here>
-  void ShareOutEntries(void (ObjectEntry::*prefetch)() const, const Shared& shared, const Here& here);
+  template <class AskAhead, class Shared, class Here>
+  void ShareOutEntries(const AskAhead& askAhead, const Shared& shared, const Here& here);
   void RunFixedStep();
   void ApplyHeldForces();
   void ReleaseHeldForces();
