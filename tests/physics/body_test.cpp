@@ -118,7 +118,8 @@ TEST_F(PhysicsTest, ImpulseAndVelocityChangeActAtOnce) {
 
 // A velocity set between steps is what the body reads back at once, and what it moves with in
 // the next step, whatever else happens to it in the frame: rebuilt, taken out of the world and
-// back, moved by code, or a frame that runs no step.
+// back, moved by code, made kinematic and dynamic again, a query that brings the physics world up
+// to date, or a frame that runs no step.
 TEST_F(PhysicsTest, AVelocitySetBetweenStepsIsTheOneTheNextStepUses) {
   struct Case {
     const char* name;
@@ -138,6 +139,16 @@ TEST_F(PhysicsTest, AVelocitySetBetweenStepsIsTheOneTheNextStepUses) {
        }},
       {"moved by code",
        [](RigidBody& b) { b.transform().SetPosition(b.transform().position() + Vec3(0.f, 1.f, 0.f)); }},
+      {"kinematic and back",
+       [](RigidBody& b) {
+         b.SetKinematic(true);
+         b.SetKinematic(false);
+       }},
+      {"a query",
+       [](RigidBody& b) {
+         b.object().world().FindSystem<PhysicsSystem>()->Raycast(b.transform().position() + Vec3(0.f, 5.f, 0.f),
+                                                                 Vec3(0.f, -1.f, 0.f), 10.f);
+       }},
   };
   std::vector<RigidBody*> balls;
   for (const Case& c : cases)
