@@ -123,8 +123,8 @@ struct PhysicsSystem::ObjectEntry {
   bool MovesOnlyItself() const { return !ownObjects && transform->parent() == nullptr; }
 
   // What each per-step loop reads beyond the entry: the sync, the transform's change count and the
-  // velocity set on the RigidBody, handed to the body's; the write-back, the body's pose, set on
-  // the transform.
+  // velocity set on the RigidBody, handed to the body's; the write-back, a dynamic body's pose,
+  // set on the transform.
   void PrefetchForSync() const {
     transform->PrefetchPose();
     if (!rigidBody) return;
@@ -132,8 +132,9 @@ struct PhysicsSystem::ObjectEntry {
     if (body) Prefetch(&body->getLinearVelocity());
   }
   void PrefetchForWriteBack() const {
+    if (!dynamic) return;
     transform->PrefetchPose();
-    if (body) PrefetchFields(body->getWorldTransform(), body->getWorldTransform());
+    PrefetchFields(body->getWorldTransform(), body->getWorldTransform());
   }
 };
 
