@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/prefetch.hpp"
+#include "engine/physics/body_store.hpp"
 #include "engine/physics/bullet_math.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision_user_data.hpp"
@@ -106,7 +107,7 @@ struct PhysicsSystem::Part {
 struct PhysicsSystem::ObjectEntry {
   Transform* transform;            // the object's
   RigidBody* rigidBody = nullptr;  // its own
-  std::unique_ptr<btRigidBody> body;
+  BodyStore::Owned body;
   uint64_t syncedChange = 0;
   Vec3 builtScale{1.f};
   bool ownObjects = false;  // some part has its own collision object, moved with the object
@@ -164,6 +165,7 @@ PhysicsSystem::PhysicsSystem(World& world, int threads)
       broadphase_(std::make_unique<btDbvtBroadphase>(&triggers_->pairCache())),
       solver_(std::make_unique<IslandSolvers>(*workers_)),
       ownBodyFilter_(std::make_unique<OwnBodyFilter>()),
+      bodies_(std::make_unique<BodyStore>()),
       dynamicsWorld_(MakeThreadedWorld(*dispatcher_, *broadphase_, *solver_, *collisionConfig_)) {
   forcedBodies_.reserve(kTypicalForcedBodies);
   dynamicsWorld_->setGravity(ToBt(kGravity));
@@ -441,7 +443,7 @@ void PhysicsSystem::BuildBody(ObjectEntry& entry) {
   }
   btRigidBody::btRigidBodyConstructionInfo info(0.f, nullptr, shape);
   info.m_startWorldTransform = PoseOf(*entry.transform);
-  entry.body = std::make_unique<btRigidBody>(info);
+  entry.body = bodies_->Make(info);
   entry.body->setUserIndex(kMovingObject);
   entry.body->setUserPointer(entry.rigidBody);
   RigidBody& rb = *entry.rigidBody;

@@ -19,6 +19,7 @@ class btDiscreteDynamicsWorld;
 
 namespace engine {
 
+class BodyStore;
 class Collider;
 class IslandSolvers;
 class ParallelDispatcher;
@@ -133,6 +134,7 @@ class PhysicsSystem final : public System {
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<IslandSolvers> solver_;
   std::unique_ptr<btOverlapFilterCallback> ownBodyFilter_;
+  std::unique_ptr<BodyStore> bodies_;  // before the entries: they give their bodies back to it
 
   // In the order objects first entered the physics world; the map finds them.
   std::vector<std::unique_ptr<ObjectEntry>> entries_;
