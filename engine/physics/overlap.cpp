@@ -31,31 +31,37 @@ btScalar SegmentSegmentDistance2(const btVector3& a, const btVector3& b, const b
   return (a + u * s - (c + v * t)).length2();
 }
 
-bool InsideBox(const btVector3& p, const btVector3& halfExtents) {
-  return std::abs(p.x()) <= halfExtents.x() && std::abs(p.y()) <= halfExtents.y() && std::abs(p.z()) <= halfExtents.z();
-}
+// Squared distance from p to the box |x_i| <= half_i (0 inside it).
+btScalar BoxDistance2(const btVector3& p, const btVector3& half) { return (p - ClampToBox(p, half)).length2(); }
 
 // A box and a segment swept by a radius overlap where the segment's closest point comes within
-// the radius of the box, found exactly. Most trigger pairs are settled before that: a body well
-// inside has an end in the box, and one well outside a padded extent clear of it on some axis.
+// the radius of the box, found exactly. Most trigger pairs are settled before that: a body inside
+// or beside the box has an end within the radius of it, and one well outside a padded extent
+// clear of it on some axis.
 bool BoxSweptOverlap(const Volume& box, const Volume& swept) {
   btVector3 a = box.toBox * swept.a, b = box.toBox * swept.b;
   const btVector3& h = box.halfExtents;
-  if (InsideBox(a, h) || InsideBox(b, h)) return true;
+  btScalar radius2 = swept.radius * swept.radius;
+  if (BoxDistance2(a, h) <= radius2 || BoxDistance2(b, h) <= radius2) return true;
   for (int axis = 0; axis < 3; ++axis)
     if (std::min(a[axis], b[axis]) - swept.radius > h[axis] || std::max(a[axis], b[axis]) + swept.radius < -h[axis])
       return false;
   SegmentBoxPoints closest = ClosestSegmentBoxPoints(a, b, h);
-  return (closest.onSegment - closest.onBox).length2() <= swept.radius * swept.radius;
+  return (closest.onSegment - closest.onBox).length2() <= radius2;
 }
 
 // Separating axis test: the boxes' 3 + 3 face normals and 9 edge cross products, each worked out
-// from q's axes and centre in p's frame. A box whose centre is inside the other needs none of them.
+// from q's axes and centre in p's frame. Most pairs need none of them: q holds the ball of its
+// least half-size about its centre and lies within the ball through its corners, so a centre that
+// near p, or that far from it, settles the pair.
 bool BoxBoxOverlap(const Volume& p, const Volume& q) {
   btVector3 t = p.pose.invXform(q.pose.getOrigin());
   const btVector3& a = p.halfExtents;
   const btVector3& b = q.halfExtents;
-  if (InsideBox(t, a)) return true;
+  btScalar distance2 = BoxDistance2(t, a);
+  btScalar least = b[b.minAxis()];
+  if (distance2 <= least * least) return true;
+  if (distance2 > b.length2()) return false;
   btMatrix3x3 R = p.pose.getBasis().transposeTimes(q.pose.getBasis());  // R[i][j]: p's axis i · q's axis j
   // Edges a hair from parallel have a cross product of next to nothing, which rounding could
   // make look separating: the padding keeps such an axis from deciding.
