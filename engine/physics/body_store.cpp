@@ -16,7 +16,8 @@ void* BodyStore::Take() {
   }
   if (usedInLastBlock_ == kSlotsPerBlock) {
     free_.reserve((blocks_.size() + 1) * kSlotsPerBlock);  // so that giving room back never allocates
-    blocks_.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+    // Left unset: a block's pages are touched only as bodies are made in them.
+    blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kSlotsPerBlock));
     usedInLastBlock_ = 0;
   }
   return &blocks_.back()[usedInLastBlock_++];
