@@ -3,9 +3,9 @@
 //
 // Bullet's loops over bodies walk them in the order they were added, which is the order they were
 // made. Made one after another here, they lie one after another in memory, and those walks read
-// it as a stream that the cores fetch ahead. Made by the heap, each body lay among the objects,
-// components and shapes made with it, and every thread that took a share of a step's bodies
-// waited on each body's lines in turn.
+// it as a stream that the cores fetch ahead. The heap would put each body among the objects,
+// components and shapes made with it, and every thread that takes a share of a step's bodies
+// would wait on each body's lines in turn.
 //
 // A released body's room is taken by the next body made. Blocks stay until the store goes.
 #include <btBulletDynamicsCommon.h>
