@@ -34,6 +34,7 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/capsule_shape.hpp"
 #include "engine/physics/parallel_dispatcher.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -137,9 +138,10 @@ std::unique_ptr<btCollisionShape> ShapeFor(Shape shape) {
     case Shape::Sphere:
       return std::make_unique<btSphereShape>(0.5f);
     case Shape::Capsule:
-      // The straight part as the runtime works it out, to the last bit: a capsule a hair
-      // longer or shorter sends the two worlds apart within a hundred steps.
-      return std::make_unique<btCapsuleShape>(kCapsuleRadius, kCapsuleHeight - 2.f * kCapsuleRadius);
+      // The runtime's capsule, whose bounds decide the pairs, with the straight part as the
+      // runtime works it out, to the last bit: a capsule a hair longer or shorter sends the two
+      // worlds apart within a hundred steps.
+      return std::make_unique<engine::CapsuleShape>(kCapsuleRadius, kCapsuleHeight - 2.f * kCapsuleRadius);
   }
   return nullptr;
 }

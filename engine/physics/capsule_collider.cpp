@@ -2,6 +2,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/physics/bullet_math.hpp"
+#include "engine/physics/capsule_shape.hpp"
 #include "engine/scene/registry.hpp"
 
 namespace engine {
@@ -61,7 +62,7 @@ bool CapsuleCollider::ContainsPoint(Vec3 point) const {
 float CapsuleCollider::worldCylinderHeight() const { return worldHeight() - 2.f * worldRadius(); }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape() const {
-  return std::make_unique<btCapsuleShape>(worldRadius(), worldCylinderHeight());
+  return std::make_unique<CapsuleShape>(worldRadius(), worldCylinderHeight());
 }
 
 void CapsuleCollider::ResizeShape(btCollisionShape& shape) const {
