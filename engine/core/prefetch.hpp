@@ -5,12 +5,19 @@
 
 namespace engine {
 
+constexpr size_t kCacheLine = 64;
+
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
+
+// The first `lines` cache lines of an object whose size the caller does not know.
+inline void PrefetchLines(const void* object, size_t lines) {
+  const char* bytes = static_cast<const char*>(object);
+  for (size_t i = 0; i < lines; ++i) Prefetch(bytes + i * kCacheLine);
+}
 
 // Every cache line of an object that spans several (a physics body does about a dozen).
 template <class T>
 void PrefetchWhole(const T* object) {
-  constexpr size_t kCacheLine = 64;
   const char* bytes = reinterpret_cast<const char*>(object);
   for (size_t at = 0; at < sizeof(T); at += kCacheLine) Prefetch(bytes + at);
   Prefetch(bytes + sizeof(T) - 1);  // its last line, when it does not start on a line

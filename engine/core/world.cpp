@@ -168,11 +168,15 @@ void World::RunStarts() {
   pendingStarts_.clear();
 }
 
+// A component's own fields follow its 72-byte header, so its first line holds little of what its
+// update reads of it; three lines hold most of a steering component (96 to 200 bytes).
+constexpr size_t kUpdatedLines = 3;
+
 void World::RunUpdates(bool late) {
   const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
   size_t count = list.size();  // components made during this pass start next frame
   VisitPrefetching(
-      count, [&](size_t i) { Prefetch(list[i]); }, [&](size_t i) { Prefetch(list[i]->object_); },
+      count, [&](size_t i) { PrefetchLines(list[i], kUpdatedLines); }, [&](size_t i) { Prefetch(list[i]->object_); },
       [&](size_t i) {
         Component& c = *list[i];
         if (!c.started_ || !c.IsActiveAndEnabled()) return;
