@@ -50,7 +50,7 @@ TEST(CapsuleShapeTest, BoundsHoldTheCapsuleExactlyAndNeverExceedBullets) {
 // Two characters turned 45 degrees, 1.6 m apart with 0.8 m of air between them: Bullet's boxes,
 // as the broadphase fattens them, overlapped and made the two a pair; their own do not. At 1.2 m
 // they pair, as before.
-TEST_F(PhysicsTest, TurnedCharactersPairOnlyWhenTheirCapsulesComeNear) {
+TEST(CapsuleShapeTest, TurnedCharactersPairOnlyWhenTheirCapsulesComeNear) {
   const struct {
     float apart;
     int pairs;
