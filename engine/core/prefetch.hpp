@@ -9,7 +9,7 @@ constexpr size_t kCacheLine = 64;
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
 
-// The first `lines` cache lines of an object whose size the caller does not know.
+// The first `lines` cache lines of an object, from its first byte on.
 inline void PrefetchLines(const void* object, size_t lines) {
   const char* bytes = static_cast<const char*>(object);
   for (size_t i = 0; i < lines; ++i) Prefetch(bytes + i * kCacheLine);
@@ -18,9 +18,8 @@ inline void PrefetchLines(const void* object, size_t lines) {
 // Every cache line of an object that spans several (a physics body does about a dozen).
 template <class T>
 void PrefetchWhole(const T* object) {
-  const char* bytes = reinterpret_cast<const char*>(object);
-  for (size_t at = 0; at < sizeof(T); at += kCacheLine) Prefetch(bytes + at);
-  Prefetch(bytes + sizeof(T) - 1);  // its last line, when it does not start on a line
+  PrefetchLines(object, (sizeof(T) + kCacheLine - 1) / kCacheLine);
+  Prefetch(reinterpret_cast<const char*>(object) + sizeof(T) - 1);  // its last line, when it does not start on a line
 }
 
 // The cache lines from the first byte of `first` to the last of `last`, two fields of one object
