@@ -9,17 +9,18 @@ constexpr size_t kCacheLine = 64;
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
 
-// The first `lines` cache lines of an object, from its first byte on.
-inline void PrefetchLines(const void* object, size_t lines) {
-  const char* bytes = static_cast<const char*>(object);
-  for (size_t i = 0; i < lines; ++i) Prefetch(bytes + i * kCacheLine);
+// Every cache line holding the first `bytes` bytes of an object. The heap places objects 16 bytes
+// apart, not on lines, so those bytes may reach one line further than their count of lines.
+inline void PrefetchBytes(const void* object, size_t bytes) {
+  const char* first = static_cast<const char*>(object);
+  for (size_t offset = 0; offset < bytes; offset += kCacheLine) Prefetch(first + offset);
+  Prefetch(first + bytes - 1);
 }
 
 // Every cache line of an object that spans several (a physics body does about a dozen).
 template <class T>
 void PrefetchWhole(const T* object) {
-  PrefetchLines(object, (sizeof(T) + kCacheLine - 1) / kCacheLine);
-  Prefetch(reinterpret_cast<const char*>(object) + sizeof(T) - 1);  // its last line, when it does not start on a line
+  PrefetchBytes(object, sizeof(T));
 }
 
 // The cache lines from the first byte of `first` to the last of `last`, two fields of one object
@@ -36,10 +37,10 @@ void PrefetchFields(const First& first, const Last& last) {
 
 // Calls visit(i) for i in [0, count). farAhead(j) is called for the item kAhead places on, to
 // ask for its memory, and nearAhead(j) halfway there, once that has had time to arrive, to ask
-// for what visiting the item will touch beyond it.
-template <class Far, class Near, class Visit>
+// for what visiting the item will touch beyond it. Loops whose visits take less time than memory
+// takes to come ask further ahead.
+template <size_t kAhead = 8, class Far, class Near, class Visit>
 void VisitPrefetching(size_t count, const Far& farAhead, const Near& nearAhead, const Visit& visit) {
-  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) farAhead(i + kAhead);
     if (i + kAhead / 2 < count) nearAhead(i + kAhead / 2);

@@ -30,6 +30,7 @@ class Handle {
   template <class T>
   friend class Ref;
   friend class SlotTable;
+  friend class World;  // its update loop asks ahead for the slots that components' Refs read
   Slot* slot_ = nullptr;
   uint32_t generation_ = 0;
 };

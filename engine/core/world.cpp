@@ -169,14 +169,22 @@ void World::RunStarts() {
 }
 
 // A component's own fields follow its 72-byte header, so its first line holds little of what its
-// update reads of it; three lines hold most of a steering component (96 to 200 bytes).
-constexpr size_t kUpdatedLines = 3;
+// update reads of it; its first 192 bytes hold what a steering component's update reads of it.
+constexpr size_t kUpdatedBytes = 192;
+// A steering component's update takes a few tens of nanoseconds, a trip to memory a few hundred:
+// at eight ahead, a component's first line had not come when, four items on, its object was asked for.
+constexpr size_t kUpdatesAhead = 16;
 
 void World::RunUpdates(bool late) {
   const std::vector<Component*>& list = late ? lateUpdaters_ : updaters_;
   size_t count = list.size();  // components made during this pass start next frame
-  VisitPrefetching(
-      count, [&](size_t i) { PrefetchLines(list[i], kUpdatedLines); }, [&](size_t i) { Prefetch(list[i]->object_); },
+  VisitPrefetching<kUpdatesAhead>(
+      count, [&](size_t i) { PrefetchBytes(list[i], kUpdatedBytes); },
+      [&](size_t i) {
+        Prefetch(list[i]->object_);
+        // The slots of an object's components lie together, and updates reach the others through them.
+        Prefetch(list[i]->slot_);
+      },
       [&](size_t i) {
         Component& c = *list[i];
         if (!c.started_ || !c.IsActiveAndEnabled()) return;

@@ -31,12 +31,14 @@ class CharacterMovement final : public MonoCache {
   void OnDisable() override;
 
  private:
+  // Every update reads all of these but `ani`: they end within the first 192 bytes, which the
+  // frame's update loop asks for ahead.
   const float _moveSpeed = 6.8f;  // world units per second
-  TurnRate _rotateSpeed{25.f};    // radians per second
+  bool _isMoving = false;
+  TurnRate _rotateSpeed{25.f};  // radians per second
   Input::MoveVectorSources _moveVectors;
   engine::Ref<engine::RigidBody> rb;
-  engine::Ref<engine::Animator> ani;
-  bool _isMoving = false;
+  engine::Ref<engine::Animator> ani;  // read only when the character starts or stops
 };
 
 }  // namespace Movement
