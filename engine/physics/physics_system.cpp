@@ -448,6 +448,7 @@ void PhysicsSystem::BuildBody(ObjectEntry& entry) {
   entry.body->setUserPointer(entry.rigidBody);
   RigidBody& rb = *entry.rigidBody;
   entry.body->setLinearVelocity(ToBt(rb.velocity_));
+  rb.velocityPending_ = false;
   entry.body->setAngularVelocity(ToBt(rb.angularVelocity_));
   rb.body_ = entry.body.get();
   if (rb.heldForceFrame_ == world_.time().frame) HoldForce(rb);

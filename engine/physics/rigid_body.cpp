@@ -26,10 +26,11 @@ RigidBody* RigidBody::Carrying(const Object& object) {
 Vec3 RigidBody::velocity() const { return body_ && !velocityPending_ ? FromBt(body_->getLinearVelocity()) : velocity_; }
 
 void RigidBody::SetVelocity(Vec3 velocity) {
-  // Handed to the body by the next step, on the physics threads: characters set theirs every
-  // frame, and each write would otherwise wait here on a body's memory.
+  // Handed to the body by the next step, on the physics threads, or when the body is built:
+  // characters set theirs every frame, and each write would otherwise wait here on a body's
+  // memory. Only stores, which do not hold up the steering loop when this memory is not at hand.
   velocity_ = velocity;
-  velocityPending_ = body_ != nullptr;
+  velocityPending_ = true;
 }
 
 Vec3 RigidBody::angularVelocity() const { return body_ ? FromBt(body_->getAngularVelocity()) : angularVelocity_; }

@@ -290,6 +290,17 @@ TEST_F(PhysicsTest, InactiveObjectsLeaveTheWorldAndReturnWhereTheirTransformIs) 
   EXPECT_NEAR(ball.transform().position().z, 0.2f, 1e-4f) << "the body comes back with its velocity";
 }
 
+TEST_F(PhysicsTest, AVelocitySetOutsideTheWorldIsTheOneTheBodyReturnsWith) {
+  RigidBody& ball = MakeBall("ball", Vec3(0.f), Vec3(0.f, 0.f, 1.f));
+  ball.object().SetActive(false);
+  ball.SetVelocity(Vec3(0.f, 0.f, 2.f));
+  EXPECT_EQ(ball.velocity(), Vec3(0.f, 0.f, 2.f));
+  ball.object().SetActive(true);
+  RunFor(0.2);
+  EXPECT_NEAR(ball.transform().position().z, 0.4f, 1e-4f);
+  EXPECT_NEAR(ball.velocity().z, 2.f, 1e-4f);
+}
+
 TEST_F(PhysicsTest, ScaleAppliesToColliders) {
   Object& wall = Make("wall", Vec3(0.f, 0.f, 5.f));
   wall.AddComponent<BoxCollider>();
