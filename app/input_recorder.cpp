@@ -103,11 +103,10 @@ const engine::Button* InputRecorder::NewlyPressedButton() const {
 void InputRecorder::RecordAxes() {
   engine::Json changed = engine::Json::object();
   for (size_t i = 0; i < axes_.size(); ++i) {
-    const std::string_view name = engine::InputSystem::kAxisNames[i];
-    const float value = input_.GetAxis(name);
+    const float value = input_.GetAxis(i);
     if (value == axes_[i]) continue;
     axes_[i] = value;
-    changed[std::string(name)] = static_cast<double>(value);
+    changed[std::string(engine::InputSystem::kAxisNames[i])] = static_cast<double>(value);
   }
   if (!changed.empty()) Add({{"axis", std::move(changed)}});
 }

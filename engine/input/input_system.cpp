@@ -106,11 +106,12 @@ Touch* InputSystem::FindTouch(int fingerId) {
 
 // ---- axes
 
+static_assert(InputSystem::kAxisNames[InputSystem::kHorizontal] == "Horizontal" &&
+              InputSystem::kAxisNames[InputSystem::kVertical] == "Vertical");
+
 float InputSystem::GetAxis(std::string_view name) const {
   int i = AxisIndex(name);
-  if (i < 0) return 0.f;
-  const Axis& a = axes_[i];
-  return std::abs(a.raw) > std::abs(a.keyValue) ? a.raw : a.keyValue;
+  return i < 0 ? 0.f : GetAxis(size_t(i));
 }
 
 int InputSystem::AxisIndex(std::string_view name) const {

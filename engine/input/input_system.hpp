@@ -8,6 +8,7 @@
 //   tests           the same calls, then World::Frame;
 //   scripts         script().AddTouch / AddAxis / AddAction, fed in by time.
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ class InputSystem final : public System {
   // Units per second at which a key moves its axis (the usual "sensitivity" of key axes).
   static constexpr float kKeySensitivity = 3.f;
   static constexpr std::array<std::string_view, 2> kAxisNames = {"Horizontal", "Vertical"};
+  // Their places in kAxisNames, for code that reads them every frame without a lookup by name.
+  static constexpr size_t kHorizontal = 0;
+  static constexpr size_t kVertical = 1;
 
   explicit InputSystem(World& world);
 
@@ -36,6 +40,11 @@ class InputSystem final : public System {
   // The axis value: the larger in magnitude of its smoothed key value and its raw value.
   // An unknown name reads 0 and is reported once to the error log.
   float GetAxis(std::string_view name) const;
+  // The same for the axis at `index` in kAxisNames.
+  float GetAxis(size_t index) const {
+    const Axis& a = axes_.at(index);
+    return std::abs(a.raw) > std::abs(a.keyValue) ? a.raw : a.keyValue;
+  }
 
   // ---- raw sources (window, tests, scripts); positions in pixels from the bottom left
   void FingerDown(int fingerId, Vec2 position);

@@ -11,7 +11,7 @@ void AxisToVector::Awake() { _input = world().FindSystem<engine::InputSystem>();
 
 void AxisToVector::Update() {
   if (!_input) return;
-  _vector = {_input->GetAxis("Horizontal"), _input->GetAxis("Vertical")};
+  _vector = {_input->GetAxis(engine::InputSystem::kHorizontal), _input->GetAxis(engine::InputSystem::kVertical)};
 }
 
 void AxisToVector::OnDisable() { _vector = engine::Vec2(0.f); }

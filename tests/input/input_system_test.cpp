@@ -146,6 +146,9 @@ TEST_F(InputTest, RawAndScriptedAxesAreNotSmoothed) {
   input->SetKeyAxis("Horizontal", 1.f);
   Frame();
   EXPECT_EQ(input->GetAxis("Horizontal"), 0.3f);
+  // By place, as steering reads them every frame.
+  EXPECT_EQ(input->GetAxis(InputSystem::kHorizontal), 0.3f);
+  EXPECT_EQ(input->GetAxis(InputSystem::kVertical), -0.5f);
 }
 
 TEST_F(InputTest, UnknownAxisReadsZeroAndIsReportedOnce) {
