@@ -17,6 +17,12 @@ engine::Vec3 Ground(engine::Vec2 v) { return {v.x, 0.f, v.y}; }
 // A rotation about world up alone: the quaternion has no x or z part.
 bool IsYaw(engine::Quat rotation) { return rotation.x == 0.f && rotation.z == 0.f; }
 
+// rotation * kWorldForward, (x, z), for a rotation about world up alone: the terms the general
+// product adds for x and z are zeros, so this gives the same bits, a zero's sign included.
+engine::Vec2 YawFacing(engine::Quat rotation) {
+  return {0.f + 2.f * (rotation.y * rotation.w), 1.f - 2.f * (rotation.y * rotation.y)};
+}
+
 // A body standing level (no roll: its right axis flat) already looks along its facing.
 bool StandsLevel(engine::Quat rotation) { return (rotation * engine::kWorldRight).y == 0.f; }
 
@@ -37,8 +43,7 @@ SteeringStep TurnAnyRotation(engine::Quat rotation, engine::Vec2 input, bool has
 // normalised: the comparisons carry their lengths instead.
 SteeringStep TurnYaw(engine::Quat rotation, engine::Vec2 input, float inputLength, float moveSpeed,
                      const engine::TurnLimit& limit) {
-  const engine::Vec3 facing3 = rotation * engine::kWorldForward;
-  const engine::Vec2 facing(facing3.x, facing3.z);
+  const engine::Vec2 facing = YawFacing(rotation);
   const float facingLength = glm::length(facing);
   const float lengths = facingLength * inputLength;
   const float along = glm::dot(facing, input);
