@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/prefetch.hpp"
 #include "engine/core/world.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision_user_data.hpp"
@@ -27,6 +28,22 @@ constexpr size_t kMinSharedCandidates = 256;
 
 const btDbvtVolume& BoxOf(const btBroadphaseProxy* proxy) {
   return static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+}
+
+// A candidate is a chain of loads (its proxy, then the proxy's tree leaf and collision object),
+// each a few triggers ahead of its turn, link by link: a trigger's few candidates take less time
+// than memory takes to come.
+constexpr size_t kTriggersAhead = 4;
+
+void PrefetchProxies(const std::vector<const btBroadphaseProxy*>& candidates) {
+  for (const btBroadphaseProxy* proxy : candidates) Prefetch(proxy);
+}
+
+void PrefetchLeavesAndObjects(const std::vector<const btBroadphaseProxy*>& candidates) {
+  for (const btBroadphaseProxy* proxy : candidates) {
+    Prefetch(static_cast<const btDbvtProxy*>(proxy)->leaf);
+    PrefetchWhole(&ObjectOf(*proxy));  // its pose and, lines on, its shape
+  }
 }
 
 // Colliders overlapping one trigger. Each collider is met once: it has its own collision
@@ -205,9 +222,14 @@ void TriggerTracker::Update() {
   for (auto& touching : touching_)
     if (touching.capacity() < most) touching.reserve(2 * most);
   int grain = all < kMinSharedCandidates ? int(states_.size()) : kTriggersPerChunk;  // one chunk runs here
-  // The proxies, colliders and objects are only read here; each trigger writes its own state.
+  // The proxies, colliders and objects are only read here; each trigger writes its own state, and
+  // a thread asks ahead only for the candidates of its own run of triggers.
   pool_.ParallelFor(int(states_.size()), grain, [&](int begin, int end, int slot) {
-    for (int i = begin; i < end; ++i) Update(*states_[size_t(i)], touching_[size_t(slot)]);
+    const std::unique_ptr<State>* run = states_.data() + begin;
+    VisitPrefetching<kTriggersAhead>(
+        size_t(end - begin), [&](size_t i) { PrefetchProxies(run[i]->candidates); },
+        [&](size_t i) { PrefetchLeavesAndObjects(run[i]->candidates); },
+        [&](size_t i) { Update(*run[i], touching_[size_t(slot)]); });
   });
   events_.clear();
   for (const auto& state : states_) events_.insert(events_.end(), state->events.begin(), state->events.end());
