@@ -27,12 +27,36 @@ constexpr int kMinParallelIslandBodies = 128;
 // How far ahead of a moving body its broadphase box reaches, in its own half-sizes.
 constexpr btScalar kBoundsPrediction = 1;
 
+// A manifold holds its four points first and its bodies, point count and indices after them.
+// The solver's setup reads those and the first point (a body standing on the ground has that one).
+void PrefetchContactSetup(const btPersistentManifold& manifold) {
+  constexpr size_t kPointsAt =
+      (sizeof(btTypedObject) + alignof(btManifoldPoint) - 1) / alignof(btManifoldPoint) * alignof(btManifoldPoint);
+  constexpr size_t kAfterPoints = kPointsAt + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint);
+  static_assert(kAfterPoints < sizeof(btPersistentManifold));
+  const char* bytes = reinterpret_cast<const char*>(&manifold);
+  PrefetchBytes(bytes + kPointsAt, sizeof(btManifoldPoint));
+  PrefetchBytes(bytes + kAfterPoints, sizeof(btPersistentManifold) - kAfterPoints);
+}
+
 // Bullet's solver, whose scratch pools can take on the others' room. Each grows its pools to the
 // largest batch it has solved; since any thread may solve the largest batch, every solver is
 // given the room of the largest after each step, and steps then grow the pools no more often
 // than one thread's would.
 class SharingSolver final : public btSequentialImpulseConstraintSolver {
  public:
+  // A batch of small islands holds about a hundred bodies and their contacts, spread over the
+  // heap. Bullet's loops over them wait on each in turn; asked for all at once, their misses
+  // overlap, and the batch's lines stay in the core's cache for the loops that follow.
+  void convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) override {
+    for (int i = 0; i < count; ++i) PrefetchBytes(bodies[i], sizeof(btRigidBody));
+    btSequentialImpulseConstraintSolver::convertBodies(bodies, count, info);
+  }
+  void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override {
+    for (int i = 0; i < count; ++i) PrefetchContactSetup(*manifolds[i]);
+    btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+  }
+
   static void ShareRoom(const std::vector<btConstraintSolver*>& solvers) {
     auto share = [&](auto pool) {
       int most = 0;
