@@ -36,16 +36,25 @@ void PrefetchFields(const First& first, const Last& last) {
 }
 
 // Calls visit(i) for i in [0, count). farAhead(j) is called for the item kAhead places on, to
-// ask for its memory, and nearAhead(j) halfway there, once that has had time to arrive, to ask
-// for what visiting the item will touch beyond it. Loops whose visits take less time than memory
-// takes to come ask further ahead.
-template <size_t kAhead = 8, class Far, class Near, class Visit>
-void VisitPrefetching(size_t count, const Far& farAhead, const Near& nearAhead, const Visit& visit) {
+// ask for its memory, nearAhead(j) halfway there, once that has had time to arrive, to ask for
+// what visiting the item will touch beyond it, and nearestAhead(j) a quarter of the way, for what
+// that in turn points to. Loops whose visits take less time than memory takes to come ask further
+// ahead.
+template <size_t kAhead = 8, class Far, class Near, class Nearest, class Visit>
+void VisitPrefetching(size_t count, const Far& farAhead, const Near& nearAhead, const Nearest& nearestAhead,
+                      const Visit& visit) {
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) farAhead(i + kAhead);
     if (i + kAhead / 2 < count) nearAhead(i + kAhead / 2);
+    if (i + kAhead / 4 < count) nearestAhead(i + kAhead / 4);
     visit(i);
   }
+}
+
+template <size_t kAhead = 8, class Far, class Near, class Visit>
+void VisitPrefetching(size_t count, const Far& farAhead, const Near& nearAhead, const Visit& visit) {
+  VisitPrefetching<kAhead>(
+      count, farAhead, nearAhead, [](size_t) {}, visit);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/prefetch.hpp"
 #include "engine/physics/collision_user_data.hpp"
+#include "engine/physics/contact_prefetch.hpp"
 #include "engine/physics/worker_pool.hpp"
 
 namespace engine {
@@ -24,7 +25,7 @@ thread_local RunningPair tRunning;
 }  // namespace
 
 ParallelDispatcher::ParallelDispatcher(btCollisionConfiguration* config, WorkerPool& pool)
-    : btCollisionDispatcher(config), pool_(pool) {}
+    : btCollisionDispatcher(config), pool_(pool), manifolds_(size_t(pool.threads())) {}
 
 ParallelDispatcher::~ParallelDispatcher() = default;
 
@@ -36,15 +37,15 @@ void ParallelDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairC
     return btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
   btNearCallback nearCallback = getNearCallback();
   if (pool_.threads() == 1 || pairs.size() < kMinParallelPairs) {
-    RunPairs(pairs, 0, pairs.size(), [&](int i) { nearCallback(pairs[i], *this, info); });
+    RunPairs(pairs, 0, pairs.size(), manifolds_[0], [&](int i) { nearCallback(pairs[i], *this, info); });
     return;
   }
   ++parallelDispatches_;
   // A pair makes at most one manifold unless its shapes are compounds: room for a step's
   // changes is there before the pairs run (and grows, under the lock, only past that).
   changes_.reserve(size_t(pairs.size()));
-  pool_.ParallelFor(pairs.size(), kPairsPerChunk, [&](int begin, int end, int) {
-    RunPairs(pairs, begin, end, [&](int i) {
+  pool_.ParallelFor(pairs.size(), kPairsPerChunk, [&](int begin, int end, int slot) {
+    RunPairs(pairs, begin, end, manifolds_[size_t(slot)], [&](int i) {
       tRunning = {this, i, 0};
       nearCallback(pairs[i], *this, info);
     });
@@ -53,18 +54,30 @@ void ParallelDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairC
   ApplyManifoldChanges();
 }
 
-// A pair's proxies and their objects lie all over the heap: asked for ahead of their turn.
+// A pair is a chain of loads: its proxies and algorithm, then their objects, then the objects'
+// shapes and the algorithm's manifolds. Each link is asked for a few pairs ahead of its turn.
 template <class Run>
-void ParallelDispatcher::RunPairs(btBroadphasePairArray& pairs, int begin, int end, const Run& run) {
+void ParallelDispatcher::RunPairs(btBroadphasePairArray& pairs, int begin, int end, btManifoldArray& manifolds,
+                                  const Run& run) {
+  auto pair = [&](size_t k) -> btBroadphasePair& { return pairs[begin + int(k)]; };
   VisitPrefetching(
       size_t(end - begin),
       [&](size_t k) {
-        Prefetch(pairs[begin + int(k)].m_pProxy0);
-        Prefetch(pairs[begin + int(k)].m_pProxy1);
+        Prefetch(pair(k).m_pProxy0);
+        Prefetch(pair(k).m_pProxy1);
+        Prefetch(pair(k).m_algorithm);
       },
       [&](size_t k) {
-        PrefetchWhole(&ObjectOf(*pairs[begin + int(k)].m_pProxy0));
-        PrefetchWhole(&ObjectOf(*pairs[begin + int(k)].m_pProxy1));
+        PrefetchWhole(&ObjectOf(*pair(k).m_pProxy0));
+        PrefetchWhole(&ObjectOf(*pair(k).m_pProxy1));
+      },
+      [&](size_t k) {
+        Prefetch(ObjectOf(*pair(k).m_pProxy0).getCollisionShape());
+        Prefetch(ObjectOf(*pair(k).m_pProxy1).getCollisionShape());
+        if (!pair(k).m_algorithm) return;  // made on the pair's first turn
+        manifolds.resize(0);
+        pair(k).m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) PrefetchContact(*manifolds[i]);
       },
       [&](size_t k) { run(begin + int(k)); });
 }

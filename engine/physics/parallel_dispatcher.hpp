@@ -47,16 +47,17 @@ class ParallelDispatcher final : public btCollisionDispatcher {
     bool made;  // else released
   };
 
-  // Calls run(i) for the pairs [begin, end), in order.
+  // Calls run(i) for the pairs [begin, end), in order, on the thread whose scratch `manifolds` is.
   template <class Run>
-  void RunPairs(btBroadphasePairArray& pairs, int begin, int end, const Run& run);
+  void RunPairs(btBroadphasePairArray& pairs, int begin, int end, btManifoldArray& manifolds, const Run& run);
   void Record(btPersistentManifold* manifold, bool made);
   void ApplyManifoldChanges();
 
   WorkerPool& pool_;
   int parallelDispatches_ = 0;
-  std::mutex mutex_;                     // Bullet's pool allocators and changes_
-  std::vector<ManifoldChange> changes_;  // this step's, while its pairs run
+  std::mutex mutex_;                        // Bullet's pool allocators and changes_
+  std::vector<ManifoldChange> changes_;     // this step's, while its pairs run
+  std::vector<btManifoldArray> manifolds_;  // by pool slot: a pair's manifolds, to ask for ahead
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/prefetch.hpp"
 #include "engine/physics/capsule_box_contact.hpp"
+#include "engine/physics/contact_prefetch.hpp"
 #include "engine/physics/parallel_dispatcher.hpp"
 #include "engine/physics/worker_pool.hpp"
 
@@ -27,18 +28,6 @@ constexpr int kMinParallelIslandBodies = 128;
 // How far ahead of a moving body its broadphase box reaches, in its own half-sizes.
 constexpr btScalar kBoundsPrediction = 1;
 
-// A manifold holds its four points first and its bodies, point count and indices after them.
-// The solver's setup reads those and the first point (a body standing on the ground has that one).
-void PrefetchContactSetup(const btPersistentManifold& manifold) {
-  constexpr size_t kPointsAt =
-      (sizeof(btTypedObject) + alignof(btManifoldPoint) - 1) / alignof(btManifoldPoint) * alignof(btManifoldPoint);
-  constexpr size_t kAfterPoints = kPointsAt + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint);
-  static_assert(kAfterPoints < sizeof(btPersistentManifold));
-  const char* bytes = reinterpret_cast<const char*>(&manifold);
-  PrefetchBytes(bytes + kPointsAt, sizeof(btManifoldPoint));
-  PrefetchBytes(bytes + kAfterPoints, sizeof(btPersistentManifold) - kAfterPoints);
-}
-
 // Bullet's solver, whose scratch pools can take on the others' room. Each grows its pools to the
 // largest batch it has solved; since any thread may solve the largest batch, every solver is
 // given the room of the largest after each step, and steps then grow the pools no more often
@@ -53,7 +42,7 @@ class SharingSolver final : public btSequentialImpulseConstraintSolver {
     btSequentialImpulseConstraintSolver::convertBodies(bodies, count, info);
   }
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override {
-    for (int i = 0; i < count; ++i) PrefetchContactSetup(*manifolds[i]);
+    for (int i = 0; i < count; ++i) PrefetchContact(*manifolds[i]);
     btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
   }
 
