@@ -34,9 +34,10 @@ constexpr btScalar kBoundsPrediction = 1;
 // than one thread's would.
 class SharingSolver final : public btSequentialImpulseConstraintSolver {
  public:
-  // A batch of small islands holds about a hundred bodies and their contacts, spread over the
-  // heap. Bullet's loops over them wait on each in turn; asked for all at once, their misses
-  // overlap, and the batch's lines stay in the core's cache for the loops that follow.
+  // A batch of small islands holds about a hundred bodies and their contacts, in island order
+  // rather than in the order they lie in memory. Bullet's loops over them wait on each in turn;
+  // asked for all at once, their misses overlap, and the batch's lines stay in the core's cache
+  // for the loops that follow.
   void convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) override {
     for (int i = 0; i < count; ++i) PrefetchBytes(bodies[i], sizeof(btRigidBody));
     btSequentialImpulseConstraintSolver::convertBodies(bodies, count, info);
