@@ -131,7 +131,7 @@ TEST(PhysicsThreadsTest, AnyThreadCountGivesTheSameSimulationBitForBit) {
   // Walkers went through the gates and out again, and the sensors they carry met the others.
   EXPECT_NE(one.triggerLog.find("exit walker"), std::string::npos);
   EXPECT_NE(one.triggerLog.find("sensor 0 enter walker"), std::string::npos);
-  for (int threads : {2, 4}) {
+  for (int threads : {2, 4, 16}) {  // 16: more threads than the loops over bodies have chunks
     const Snapshot many = RunCrowd(threads);
     EXPECT_GT(many.parallelSteps, 100) << threads << " threads";
     EXPECT_TRUE(many.SameBits(one)) << threads << " threads";
