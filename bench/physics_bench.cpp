@@ -1,7 +1,8 @@
 // The runtime's physics step against Bullet stepping the same world directly, in the same
-// binary, each at 1, 2 and 4 threads (".../threads:N"). Both use the runtime's world: Bullet's
-// multithreaded world, its narrowphase, bounds and islands shared out over a pool of threads,
-// capsule-box contacts in closed form and broadphase boxes stretched ahead of moving bodies.
+// binary, each at 1, 2 and 4 threads, and at the default count on a machine with more cores
+// (".../threads:N"). Both use the runtime's world: Bullet's multithreaded world, its narrowphase, bounds and islands
+// shared out over a pool of threads, capsule-box contacts in closed form and broadphase boxes stretched ahead of moving
+// bodies.
 //
 // The level scene: 200 bodies, 40 trigger volumes, a floor and walls. BM_RawBulletStep is
 // stepSimulation alone; BM_RawBulletStepAndTriggerTests adds the contact test per trigger that
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -508,12 +510,23 @@ void BM_WrapperOverRawCharacters(benchmark::State& state) {
       int(layout.bodies.size()));
 }
 
+// 1, 2 and 4 threads, and the machine's default when it has more cores than that.
+std::vector<int> ThreadCounts() {
+  std::vector<int> counts = {1, 2, 4};
+  const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, engine::kDefaultPhysicsThreads);
+  if (cores > counts.back()) counts.push_back(cores);
+  return counts;
+}
+
 // Wall time: the pool's threads work for the thread that steps.
-void Threads(benchmark::internal::Benchmark* b) { b->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->UseRealTime(); }
+void Threads(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")->UseRealTime();
+  for (int threads : ThreadCounts()) b->Arg(threads);
+}
 
 void ThreadsAndBodies(benchmark::internal::Benchmark* b) {
   b->ArgNames({"threads", "bodies"})->UseRealTime();
-  for (int threads : {1, 2, 4})
+  for (int threads : ThreadCounts())
     for (int bodies : {1000, 4000}) b->Args({threads, bodies});
 }
 
