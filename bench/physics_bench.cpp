@@ -1,8 +1,8 @@
 // The runtime's physics step against Bullet stepping the same world directly, in the same
 // binary, each at 1, 2 and 4 threads, and at the default count on a machine with more cores
-// (".../threads:N"). Both use the runtime's world: Bullet's multithreaded world, its narrowphase, bounds and islands
-// shared out over a pool of threads, capsule-box contacts in closed form and broadphase boxes stretched ahead of moving
-// bodies.
+// (".../threads:N"). Both use the runtime's world: Bullet's multithreaded world, its
+// narrowphase, bounds and islands shared out over a pool of threads, capsule-box contacts in
+// closed form and broadphase boxes stretched ahead of moving bodies.
 //
 // The level scene: 200 bodies, 40 trigger volumes, a floor and walls. BM_RawBulletStep is
 // stepSimulation alone; BM_RawBulletStepAndTriggerTests adds the contact test per trigger that
@@ -30,7 +30,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/core/world.hpp"
@@ -513,8 +512,7 @@ void BM_WrapperOverRawCharacters(benchmark::State& state) {
 // 1, 2 and 4 threads, and the machine's default when it has more cores than that.
 std::vector<int> ThreadCounts() {
   std::vector<int> counts = {1, 2, 4};
-  const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, engine::kDefaultPhysicsThreads);
-  if (cores > counts.back()) counts.push_back(cores);
+  if (engine::PhysicsThreadsOfMachine() > counts.back()) counts.push_back(engine::PhysicsThreadsOfMachine());
   return counts;
 }
 

@@ -569,7 +569,7 @@ std::optional<RaycastHit> PhysicsSystem::SegmentCast(Vec3 from, Vec3 to) {
 int PhysicsThreadsFromEnvironment() {
   constexpr const char* kVariable = "HAUNT_PHYSICS_THREADS";
   const char* value = std::getenv(kVariable);
-  if (!value) return std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultPhysicsThreads);
+  if (!value) return PhysicsThreadsOfMachine();
   std::string_view text(value);
   int threads = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
@@ -577,6 +577,10 @@ int PhysicsThreadsFromEnvironment() {
     throw std::runtime_error(std::string(kVariable) + ": expected a whole number from 1 to " +
                              std::to_string(PhysicsSystem::kMaxThreads) + ", got \"" + std::string(text) + "\"");
   return threads;
+}
+
+int PhysicsThreadsOfMachine() {
+  return std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultPhysicsThreads);
 }
 
 PhysicsSystem& InstallPhysics(World& world, int threads) {

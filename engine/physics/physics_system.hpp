@@ -158,6 +158,8 @@ class PhysicsSystem final : public System {
 // the way; a level's few hundred stay on the stepping thread in most loops, whatever the count.
 inline constexpr int kDefaultPhysicsThreads = 16;
 int PhysicsThreadsFromEnvironment();
+// The count when the variable is not set: the machine's cores, at most kDefaultPhysicsThreads.
+int PhysicsThreadsOfMachine();
 
 // Adds a PhysicsSystem to the world (FramePhase::Physics) and takes in colliders and bodies
 // that already exist.

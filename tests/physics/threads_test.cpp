@@ -160,8 +160,9 @@ TEST(PhysicsThreadsTest, ThreadCountComesFromTheEnvironment) {
     }
   }
   ::unsetenv("HAUNT_PHYSICS_THREADS");
-  EXPECT_GE(PhysicsThreadsFromEnvironment(), 1);
-  EXPECT_LE(PhysicsThreadsFromEnvironment(), kDefaultPhysicsThreads);
+  EXPECT_EQ(PhysicsThreadsFromEnvironment(), PhysicsThreadsOfMachine());
+  EXPECT_GE(PhysicsThreadsOfMachine(), 1);
+  EXPECT_LE(PhysicsThreadsOfMachine(), kDefaultPhysicsThreads);
   if (kept) ::setenv("HAUNT_PHYSICS_THREADS", kept->c_str(), 1);
 }
 
