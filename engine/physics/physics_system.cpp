@@ -1,6 +1,9 @@
 #include "engine/physics/physics_system.hpp"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -580,7 +583,14 @@ int PhysicsThreadsFromEnvironment() {
 }
 
 int PhysicsThreadsOfMachine() {
-  return std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultPhysicsThreads);
+  // The cores this process may run on, which taskset or a container's cpuset may make fewer than
+  // the machine's: threads beyond them would only take turns on the same cores.
+  int cores = int(std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+#endif
+  return std::clamp(cores, 1, kDefaultPhysicsThreads);
 }
 
 PhysicsSystem& InstallPhysics(World& world, int threads) {

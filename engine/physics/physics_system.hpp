@@ -152,13 +152,14 @@ class PhysicsSystem final : public System {
 };
 
 // The physics threads a run asked for: HAUNT_PHYSICS_THREADS (a whole number from 1 to
-// PhysicsSystem::kMaxThreads) when set, else the machine's cores, at most kDefaultPhysicsThreads.
+// PhysicsSystem::kMaxThreads) when set, else PhysicsThreadsOfMachine().
 // Throws std::runtime_error naming the variable when its value is not such a number.
 // A step of thousands of bodies waits mostly on memory, and each core more keeps more of it on
 // the way; a level's few hundred stay on the stepping thread in most loops, whatever the count.
 inline constexpr int kDefaultPhysicsThreads = 16;
 int PhysicsThreadsFromEnvironment();
-// The count when the variable is not set: the machine's cores, at most kDefaultPhysicsThreads.
+// The count when the variable is not set: the cores this process may run on, at most
+// kDefaultPhysicsThreads.
 int PhysicsThreadsOfMachine();
 
 // Adds a PhysicsSystem to the world (FramePhase::Physics) and takes in colliders and bodies
