@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <optional>
 
 namespace engine {
@@ -32,29 +31,24 @@ void CpuRelax() {
 
 WorkerPool::WorkerPool(int threads)
     : threads_(std::max(threads, 1)), shares_(std::make_unique<Share[]>(size_t(threads_))) {
-  if (threads_ > 1) first_ = std::thread([this] { StartOthersThenWork(); });
+  workers_.reserve(size_t(threads_ - 1));
+  try {
+    for (int slot = 1; slot < threads_; ++slot) workers_.emplace_back([this, slot] { WorkerLoop(slot); });
+  } catch (...) {
+    StopWorkers();  // the ones that did start, before the system's refusal goes on up
+    throw;
+  }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { StopWorkers(); }
+
+void WorkerPool::StopWorkers() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  if (first_.joinable()) first_.join();
-}
-
-void WorkerPool::StartOthersThenWork() {
-  // A worker started while the pool is being destroyed sees that for itself, and stops at once.
-  for (int slot = 2; slot < threads_; ++slot) {
-    try {
-      others_.emplace_back([this, slot] { WorkerLoop(slot); });
-    } catch (const std::exception&) {
-      break;  // the system will not start more: the pool works with the threads it has
-    }
-  }
-  WorkerLoop(1);
-  for (std::thread& other : others_) other.join();
+  for (std::thread& worker : workers_) worker.join();
 }
 
 void WorkerPool::Run(int count, int grain, Call call, const void* body) {

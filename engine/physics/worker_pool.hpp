@@ -21,10 +21,7 @@ namespace engine {
 class WorkerPool {
  public:
   // `threads` counts the calling thread: a pool of 1 runs every loop inline. The workers start
-  // with the pool, so that no frame pays for starting them, and live as long as it. Only the
-  // first is started here, and it starts the others, so that a pool made while a level loads
-  // costs the loading thread one thread's start. A loop never waits for a worker that has not
-  // started yet (nor for one the system refused): the calling thread takes its share.
+  // with the pool, so that no frame pays for starting them, and live as long as it.
   explicit WorkerPool(int threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -65,14 +62,13 @@ class WorkerPool {
   void RunChunks(uint32_t generation, int slot);
   // The next chunk of `share` in the loop of `generation`, or -1 when it has none left.
   static int Claim(Share& share, uint32_t generation);
-  void StartOthersThenWork();
   void WorkerLoop(int slot);
+  void StopWorkers();
   // The generation of a loop after `seen` that opened within a short spin, if one did.
   std::optional<uint32_t> SpinForNextLoop(uint32_t seen) const;
 
   int threads_;
-  std::thread first_;                // slot 1, which starts and joins the others
-  std::vector<std::thread> others_;  // slots 2 and up, touched only by the first
+  std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;  // under mutex_

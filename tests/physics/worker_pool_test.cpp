@@ -77,17 +77,5 @@ TEST(WorkerPoolTest, ALoopUnderItsSharingMinimumRunsWholeOnTheCallingThread) {
   }
 }
 
-// The first worker starts the others: a pool that runs a loop, or is destroyed, before they are
-// all up neither loses a chunk nor leaves a thread behind (the sanitizers' run would see one).
-TEST(WorkerPoolTest, APoolUsedOrDestroyedWhileItsWorkersStartLosesNothing) {
-  for (int round = 0; round < 50; ++round) {
-    WorkerPool pool(16);
-    if (round % 2) continue;
-    std::atomic<int> runs{0};
-    pool.ParallelFor(64, 1, [&](int begin, int end, int) { runs.fetch_add(end - begin, std::memory_order_relaxed); });
-    EXPECT_EQ(runs.load(), 64) << "round " << round;
-  }
-}
-
 }  // namespace
 }  // namespace engine::testing
