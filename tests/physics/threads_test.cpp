@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -165,6 +168,24 @@ TEST(PhysicsThreadsTest, ThreadCountComesFromTheEnvironment) {
   EXPECT_LE(PhysicsThreadsOfMachine(), kDefaultPhysicsThreads);
   if (kept) ::setenv("HAUNT_PHYSICS_THREADS", kept->c_str(), 1);
 }
+
+#ifdef __linux__
+// As `taskset -c N` runs a process: one core to run on gives one thread, and no workers to start.
+TEST(PhysicsThreadsTest, TheDefaultCountsOnlyTheCoresTheProcessMayRunOn) {
+  cpu_set_t kept;
+  ASSERT_EQ(sched_getaffinity(0, sizeof kept, &kept), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &kept)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int threads = PhysicsThreadsOfMachine();
+  ASSERT_EQ(sched_setaffinity(0, sizeof kept, &kept), 0);
+  EXPECT_EQ(threads, 1);
+  EXPECT_EQ(PhysicsThreadsOfMachine(), std::min(CPU_COUNT(&kept), kDefaultPhysicsThreads));
+}
+#endif
 
 }  // namespace
 }  // namespace engine::testing
