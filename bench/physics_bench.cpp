@@ -512,7 +512,8 @@ void BM_WrapperOverRawCharacters(benchmark::State& state) {
 // 1, 2 and 4 threads, and the machine's default when it has more cores than that.
 std::vector<int> ThreadCounts() {
   std::vector<int> counts = {1, 2, 4};
-  if (engine::PhysicsThreadsOfMachine() > counts.back()) counts.push_back(engine::PhysicsThreadsOfMachine());
+  const int cores = engine::PhysicsThreadsOfMachine();
+  if (cores > counts.back()) counts.push_back(cores);
   return counts;
 }
 
