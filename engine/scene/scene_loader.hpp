@@ -34,7 +34,7 @@ class SceneLoader final : public ObjectFactory {
  private:
   struct Entry;
   const Json& Template(const std::string& name, const std::string& where);
-  std::vector<Entry> Expand(const Json& objects, const std::string& file);
+  std::vector<Entry> Expand(Json objects, const std::string& file);
   std::vector<Object*> Build(World& world, std::vector<Entry>& entries);
 
   const Registry& registry_;

@@ -248,6 +248,12 @@ TEST_F(SceneLoaderTest, DeepNestingIsRefusedByEveryReaderOfGameFiles) {
   auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
   EXPECT_NO_THROW(ParseJsonText(nested(64), "limit.json"));
   EXPECT_EQ(error([&] { ParseJsonText(nested(65), "over.json"); }), "over.json" + refused);
+  // Brackets in strings are text, after an escaped quote too; an escaped backslash ends nothing.
+  const std::string brackets = std::string(100, '[') + std::string(100, '{');
+  EXPECT_NO_THROW(ParseJsonText(std::string(60, '[') + '"' + brackets + '"' + std::string(60, ']'), "in_string.json"));
+  EXPECT_NO_THROW(ParseJsonText("[\"\\\"" + brackets + "\"]", "escaped_quote.json"));
+  EXPECT_EQ(error([&] { ParseJsonText("[\"\\\\\"," + nested(64) + "]", "escaped_backslash.json"); }),
+            "escaped_backslash.json" + refused);
 }
 
 TEST(RegistryTest, RegisteringATypeOrAnEnumerationTwiceIsAnError) {
