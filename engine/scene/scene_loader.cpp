@@ -195,7 +195,7 @@ struct SceneLoader::Entry {
 Json ParseJsonText(std::string_view text, const std::string& name) {
   // The parser itself keeps its own stack; capping depth here protects what runs on the value.
   // Counted in a pass of its own: the parser's callback form, called for every value, takes a
-  // tenth more instructions to parse a level's files, and more time still.
+  // sixth more instructions than the plain one over a level's files, and a fifth more time.
   if (NestedDeeperThan(text, kMaxJsonDepth))
     throw SceneError(name + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {
