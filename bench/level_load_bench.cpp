@@ -6,6 +6,7 @@
 // BM_LevelLoad/<scene>/baked loads the shipped assets, whose navigation meshes are baked
 // beside the scenes (assets/scenes/<scene>.nav); BM_LevelLoad/<scene>/live loads a copy of the
 // assets without the bakes, so the mesh is built at load. Goal: 3 ms with the bake.
+// BM_LevelLoad/<scene>/again loads the level over itself in a session that has loaded it once.
 // BM_LevelLoad/<scene> alone is a scene with nothing to walk on, so no bake.
 // BM_LevelNavMesh/<scene> is the navigation mesh's part of the baked load.
 // BM_SceneFile/<scene> is the scene file alone, read and parsed.
@@ -85,6 +86,36 @@ void LevelLoad(benchmark::State& state, const std::string& scene, const fs::path
   }
 }
 
+// The level loaded again over itself in a running session, as a retry or the next level is: the
+// frame it is asked for in, which ends in unloading the old scene and loading the new one, and
+// the new one's first frame. The session has read the animator controllers and the templates
+// already; the scene file, its objects and the navigation mesh are made again.
+void LevelReload(benchmark::State& state, const std::string& scene) {
+  static const ScratchFolder data("data-reload");
+  app::Options options;
+  options.headless = true;
+  options.scene = scene;
+  options.dataDir = data.path().string();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<app::Session>(options, app::Progress::Scratch);
+    session->world().log().SetEcho(false);
+    session->Start();
+    session->RunFrame(kDt);
+    engine::World& world = session->world();
+    const int index = world.sceneIndex();
+    world.RequestSceneLoad(index);
+    state.ResumeTiming();
+    session->RunFrame(kDt);
+    session->RunFrame(kDt);
+    state.PauseTiming();
+    if (world.sceneIndex() != index || !world.FindSystem<engine::NavigationSystem>()->meshIsBaked())
+      state.SkipWithError("the level was not loaded again from its bake");
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+
 // The navigation part of a load: the scene's colliders collected, its bake read (or, with no
 // bake, its mesh built) and the crowd made, on the level as loaded.
 void LevelNavMesh(benchmark::State& state, const std::string& scene) {
@@ -116,6 +147,7 @@ bool RegisterLevels() {
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark((name + "/live").c_str(), LevelLoad, stem, AssetsWithoutBakes(), false)
           ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((name + "/again").c_str(), LevelReload, stem)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("BM_LevelNavMesh/" + stem).c_str(), LevelNavMesh, stem)
           ->Unit(benchmark::kMillisecond);
     } else {
