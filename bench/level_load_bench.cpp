@@ -79,8 +79,10 @@ void LevelLoad(benchmark::State& state, const std::string& scene, const fs::path
     session->Start();
     session->RunFrame(kDt);
     state.PauseTiming();
-    if (session->world().FindSystem<engine::NavigationSystem>()->meshIsBaked() != baked)
+    if (session->world().FindSystem<engine::NavigationSystem>()->meshIsBaked() != baked) {
       state.SkipWithError(baked ? "the level's bake was not read" : "a bake was read");
+      break;  // the loop may not time again once it has failed
+    }
     session.reset();
     state.ResumeTiming();
   }
@@ -103,14 +105,16 @@ void LevelReload(benchmark::State& state, const std::string& scene) {
     session->Start();
     session->RunFrame(kDt);
     engine::World& world = session->world();
-    const int index = world.sceneIndex();
-    world.RequestSceneLoad(index);
+    const engine::Ref<engine::Object> before = world.objects().front().get();  // empty once unloaded
+    world.RequestSceneLoad(world.sceneIndex());
     state.ResumeTiming();
     session->RunFrame(kDt);
     session->RunFrame(kDt);
     state.PauseTiming();
-    if (world.sceneIndex() != index || !world.FindSystem<engine::NavigationSystem>()->meshIsBaked())
+    if (before || !world.FindSystem<engine::NavigationSystem>()->meshIsBaked()) {
       state.SkipWithError("the level was not loaded again from its bake");
+      break;
+    }
     session.reset();
     state.ResumeTiming();
   }
