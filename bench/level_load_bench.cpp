@@ -64,17 +64,24 @@ const fs::path& AssetsWithoutBakes() {
   return copy.path();
 }
 
-void LevelLoad(benchmark::State& state, const std::string& scene, const fs::path& assets, bool baked) {
-  static const ScratchFolder data("data");
+// A headless session that will load `scene` from `assets`, keeping its data in `data` and its log quiet.
+std::unique_ptr<app::Session> QuietSession(const std::string& scene, const ScratchFolder& data,
+                                           const fs::path& assets = ShippedAssets()) {
   app::Options options;
   options.headless = true;
   options.scene = scene;
   options.assets = assets.string();
   options.dataDir = data.path().string();
+  auto session = std::make_unique<app::Session>(options, app::Progress::Scratch);
+  session->world().log().SetEcho(false);
+  return session;
+}
+
+void LevelLoad(benchmark::State& state, const std::string& scene, const fs::path& assets, bool baked) {
+  static const ScratchFolder data("data");
   for (auto _ : state) {
     state.PauseTiming();
-    auto session = std::make_unique<app::Session>(options, app::Progress::Scratch);
-    session->world().log().SetEcho(false);
+    auto session = QuietSession(scene, data, assets);
     state.ResumeTiming();
     session->Start();
     session->RunFrame(kDt);
@@ -94,14 +101,9 @@ void LevelLoad(benchmark::State& state, const std::string& scene, const fs::path
 // already; the scene file, its objects and the navigation mesh are made again.
 void LevelReload(benchmark::State& state, const std::string& scene) {
   static const ScratchFolder data("data-reload");
-  app::Options options;
-  options.headless = true;
-  options.scene = scene;
-  options.dataDir = data.path().string();
   for (auto _ : state) {
     state.PauseTiming();
-    auto session = std::make_unique<app::Session>(options, app::Progress::Scratch);
-    session->world().log().SetEcho(false);
+    auto session = QuietSession(scene, data);
     session->Start();
     session->RunFrame(kDt);
     engine::World& world = session->world();
@@ -124,14 +126,9 @@ void LevelReload(benchmark::State& state, const std::string& scene) {
 // bake, its mesh built) and the crowd made, on the level as loaded.
 void LevelNavMesh(benchmark::State& state, const std::string& scene) {
   static const ScratchFolder data("data-navmesh");
-  app::Options options;
-  options.headless = true;
-  options.scene = scene;
-  options.dataDir = data.path().string();
-  app::Session session(options, app::Progress::Scratch);
-  session.world().log().SetEcho(false);
-  session.Start();
-  engine::NavigationSystem& navigation = *session.world().FindSystem<engine::NavigationSystem>();
+  auto session = QuietSession(scene, data);
+  session->Start();
+  engine::NavigationSystem& navigation = *session->world().FindSystem<engine::NavigationSystem>();
   for (auto _ : state) navigation.Rebuild();
   if (!navigation.meshIsBaked()) state.SkipWithError("the level's bake was not read");
 }
