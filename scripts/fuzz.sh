@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_scene_loader fuzz_animator_controller fuzz_scripted_input fuzz_settings_store fuzz_nav_bake)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_scene_loader fuzz_animator_controller fuzz_scripted_input fuzz_settings_store fuzz_nav_bake fuzz_json)
 dir=build-fuzz
 
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -26,6 +26,7 @@ seed() {
     fuzz_animator_controller) cp assets/animators/*.json "$seeds" ;;
     fuzz_scripted_input) cp assets/walkthroughs/*.json tests/fixtures/input_*.json "$seeds" ;;
     fuzz_nav_bake) cp assets/scenes/*.nav "$seeds" ;;
+    fuzz_json) find assets tests/fixtures -name '*.json' -exec cp --backup=numbered {} "$seeds" \; ;;
     fuzz_settings_store)
       mkdir "$seeds/store"
       "$dir/fuzz/settings_seed" "$seeds/store"

@@ -1,11 +1,13 @@
 #include "engine/scene/scene_loader.hpp"
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "engine/core/quote.hpp"
 #include "engine/core/world.hpp"
+#include "engine/scene/quick_json.hpp"
 
 namespace engine {
 
@@ -193,9 +195,11 @@ struct SceneLoader::Entry {
 };
 
 Json ParseJsonText(std::string_view text, const std::string& name) {
-  // The parser itself keeps its own stack; capping depth here protects what runs on the value.
-  // Counted in a pass of its own: the parser's callback form, called for every value, takes a
-  // sixth more instructions than the plain one over a level's files, and a fifth more time.
+  if (std::optional<Json> json = QuickParseJson(text, kMaxJsonDepth)) return std::move(*json);
+  // What the quick reader leaves, nlohmann reads, or tells what is wrong with.
+  // Its parser keeps its own stack; capping depth here protects what runs on the value. Counted
+  // in a pass of its own: the parser's callback form, called for every value, takes a sixth
+  // more instructions than the plain one over a level's files, and a fifth more time.
   if (NestedDeeperThan(text, kMaxJsonDepth))
     throw SceneError(name + ": invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {
