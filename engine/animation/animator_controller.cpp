@@ -15,20 +15,21 @@ namespace {
 
 constexpr std::string_view kAnyStateName = "any";
 
-// Parsing context: where in the file we are, for messages.
+// Where in the file a value is, for messages: a step from the reader of the value around it,
+// spelled out only when something is wrong (most files are right). A reader must outlive the
+// readers of the values inside, so steps are taken from named readers only.
 class Reader {
  public:
-  explicit Reader(std::string where) : where_(std::move(where)) {}
+  explicit Reader(const std::string& file) : file_(&file) {}
 
-  [[noreturn]] void Fail(const std::string& what) const { throw ControllerError(where_ + ": " + what); }
-  Reader At(const std::string& key) const { return Reader(where_ + (key.starts_with('[') ? "" : ".") + key); }
+  [[noreturn]] void Fail(const std::string& what) const { throw ControllerError(Where() + ": " + what); }
+  Reader At(const char* key) const& { return Reader(*this, key, 0, nullptr); }
+  Reader At(size_t index) const& { return Reader(*this, nullptr, index, nullptr); }
   // The entry once its name is known, so messages say which state or parameter is wrong.
-  Reader Named(const std::string& name) const { return Reader(where_ + " " + Quote(name)); }
-  Reader At(size_t index) const {
-    std::string key = "[";
-    key.append(std::to_string(index)).push_back(']');
-    return At(key);
-  }
+  Reader Named(const std::string& name) const& { return Reader(*this, nullptr, 0, &name); }
+  Reader At(const char*) const&& = delete;
+  Reader At(size_t) const&& = delete;
+  Reader Named(const std::string&) const&& = delete;
 
   void ExpectObject(const Json& v, std::initializer_list<std::string_view> allowed) const {
     if (!v.is_object()) Fail("expected an object, got " + Describe(v));
@@ -63,7 +64,23 @@ class Reader {
   }
 
  private:
-  std::string where_;
+  Reader(const Reader& outer, const char* key, size_t index, const std::string* name)
+      : outer_(&outer), key_(key), index_(index), name_(name) {}
+
+  std::string Where() const {
+    if (!outer_) return *file_;
+    std::string where = outer_->Where();
+    if (name_) return where + " " + Quote(*name_);
+    if (key_) return where + "." + key_;
+    return where + "[" + std::to_string(index_) + "]";
+  }
+
+  const std::string* file_ = nullptr;  // for the file's own reader, whose outer_ is null
+  const Reader* outer_ = nullptr;
+  // The step from outer_: a key, else a name, else an index.
+  const char* key_ = nullptr;
+  size_t index_ = 0;
+  const std::string* name_ = nullptr;
 };
 
 Stance ReadStance(const Reader& at, const Json& state) {
@@ -90,13 +107,14 @@ AnimatorController AnimatorController::FromJson(const Json& json, const std::str
   AnimatorController c;
 
   const Json& parameters = root.Array(json, "parameters");
+  const Reader parameterList = root.At("parameters");
   for (size_t i = 0; i < parameters.size(); ++i) {
-    Reader at = root.At("parameters").At(i);
+    const Reader entry = parameterList.At(i);
     const Json& p = parameters[i];
-    at.ExpectObject(p, {"name", "type", "default"});
+    entry.ExpectObject(p, {"name", "type", "default"});
     AnimatorParameter param;
-    param.name = at.String(p, "name");
-    at = at.Named(param.name);
+    param.name = entry.String(p, "name");
+    const Reader at = entry.Named(param.name);
     param.hash = Animator::StringToHash(param.name);
     param.kind = ReadKind(at, p);
     if (param.kind == ParameterKind::Trigger && p.contains("default")) at.Fail("a trigger has no default");
@@ -108,13 +126,14 @@ AnimatorController AnimatorController::FromJson(const Json& json, const std::str
   }
 
   const Json& states = root.Array(json, "states");
+  const Reader stateList = root.At("states");
   for (size_t i = 0; i < states.size(); ++i) {
-    Reader at = root.At("states").At(i);
+    const Reader entry = stateList.At(i);
     const Json& s = states[i];
-    at.ExpectObject(s, {"name", "length", "loop", "pose"});
+    entry.ExpectObject(s, {"name", "length", "loop", "pose"});
     AnimatorState state;
-    state.name = at.String(s, "name");
-    at = at.Named(state.name);
+    state.name = entry.String(s, "name");
+    const Reader at = entry.Named(state.name);
     if (state.name == kAnyStateName) at.Fail("\"any\" names every state in transitions; pick another state name");
     if (c.FindState(state.name) >= 0) at.Fail("state " + Quote(state.name) + " is declared twice");
     state.length = at.Number(s, "length", 1.f);
@@ -145,8 +164,9 @@ AnimatorController AnimatorController::FromJson(const Json& json, const std::str
   };
 
   const Json& transitions = root.Array(json, "transitions");
+  const Reader transitionList = root.At("transitions");
   for (size_t i = 0; i < transitions.size(); ++i) {
-    Reader at = root.At("transitions").At(i);
+    const Reader at = transitionList.At(i);
     const Json& t = transitions[i];
     at.ExpectObject(t, {"from", "to", "conditions", "exitTime"});
     AnimatorTransition tr;
@@ -160,8 +180,9 @@ AnimatorController AnimatorController::FromJson(const Json& json, const std::str
       if (*tr.exitTime < 0.f) at.At("exitTime").Fail("must not be negative");
     }
     const Json& conditions = at.Array(t, "conditions");
+    const Reader conditionList = at.At("conditions");
     for (size_t j = 0; j < conditions.size(); ++j) {
-      Reader cat = at.At("conditions").At(j);
+      const Reader cat = conditionList.At(j);
       const Json& cj = conditions[j];
       cat.ExpectObject(cj, {"trigger", "bool", "value", "float", "greater", "less"});
       AnimatorCondition cond;
