@@ -1,5 +1,6 @@
 #include "engine/scene/quick_json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,8 +20,8 @@ class QuickParser {
         maxDepth_(maxDepth),
         // One list of each kind per level: a container's elements wait in its level's list
         // while those of the containers inside it wait in the next.
-        members_(size_t(maxDepth) + 1),
-        elements_(size_t(maxDepth) + 1) {}
+        members_(size_t(std::max(maxDepth, 0)) + 1),
+        elements_(size_t(std::max(maxDepth, 0)) + 1) {}
 
   std::optional<Json> Document() {
     Json document;
