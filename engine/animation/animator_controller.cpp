@@ -17,7 +17,7 @@ constexpr std::string_view kAnyStateName = "any";
 
 // Where in the file a value is, for messages: a step from the reader of the value around it,
 // spelled out only when something is wrong (most files are right). A reader must outlive the
-// readers of the values inside, so steps are taken from named readers only.
+// readers of the values inside it, so the compiler refuses a step from a temporary reader.
 class Reader {
  public:
   explicit Reader(const std::string& file) : file_(&file) {}
