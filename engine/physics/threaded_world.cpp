@@ -106,8 +106,13 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // sleep counts; clearing forces. Thousands of bodies do not stay in the caches from one walk to
   // the next, and each body's part of each walk touches only that body, so here they are two
   // walks, one before collision and one after the solver.
+  //
+  // The workers stay awake through the step: with thousands of bodies its stretches on the
+  // stepping thread (the broadphase, the islands) outlast their short spin, and waking all of
+  // them for each loop after such a stretch cost the 4,000-body frame more than their spinning.
   int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override {
     oneSubstep_ = maxSubSteps == 0;  // a variable step: one substep, and forces cleared after it
+    WorkerPool::StayAwake awake(pool_);
     return btDiscreteDynamicsWorldMt::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
   }
 

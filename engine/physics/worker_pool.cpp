@@ -132,7 +132,7 @@ std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
       if (opened != seen) return opened;
       CpuRelax();
     }
-  } while (std::chrono::steady_clock::now() < until);
+  } while (stayAwake_.load(std::memory_order_relaxed) > 0 || std::chrono::steady_clock::now() < until);
   return std::nullopt;
 }
 

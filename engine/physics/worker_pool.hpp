@@ -29,6 +29,21 @@ class WorkerPool {
 
   int threads() const { return threads_; }
 
+  // While one is alive, workers that run out of work spin for the next loop however long it
+  // takes, rather than going to sleep after a short spin. For a run of loops with long stretches
+  // between them on the calling thread (a physics step of thousands of bodies), where waking
+  // every worker again costs more than the spinning.
+  class StayAwake {
+   public:
+    explicit StayAwake(WorkerPool& pool) : pool_(pool) { pool_.stayAwake_.fetch_add(1, std::memory_order_relaxed); }
+    ~StayAwake() { pool_.stayAwake_.fetch_sub(1, std::memory_order_relaxed); }
+    StayAwake(const StayAwake&) = delete;
+    StayAwake& operator=(const StayAwake&) = delete;
+
+   private:
+    WorkerPool& pool_;
+  };
+
   // Calls body(begin, end, slot) over [0, count), in chunks of at most `grain` once there is more
   // than one, and returns when every chunk is done. `slot` (0 to threads() - 1) names the thread
   // running the chunk, for per-thread scratch; no two chunks run at once in one slot. A body must
@@ -64,7 +79,8 @@ class WorkerPool {
   static int Claim(Share& share, uint32_t generation);
   void WorkerLoop(int slot);
   void StopWorkers();
-  // The generation of a loop after `seen` that opened within a short spin, if one did.
+  // The generation of a loop after `seen` that opened within a short spin (or while a StayAwake
+  // lives), if one did.
   std::optional<uint32_t> SpinForNextLoop(uint32_t seen) const;
 
   int threads_;
@@ -83,6 +99,7 @@ class WorkerPool {
   std::unique_ptr<Share[]> shares_;  // by slot
   std::atomic<uint32_t> opened_{0};  // the generation of the loop opened last, which workers wait for
   std::atomic<int> chunksDone_{0};
+  std::atomic<int> stayAwake_{0};  // StayAwake scopes alive
 };
 
 }  // namespace engine
