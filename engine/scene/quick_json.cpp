@@ -109,7 +109,7 @@ class QuickParser {
     return true;
   }
 
-  // Printable ASCII and the short escapes.
+  // ASCII from the space up, and the short escapes.
   bool String(std::string& out) {
     const char* run = ++at_;
     for (; at_ != end_; ++at_) {

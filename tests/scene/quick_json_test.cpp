@@ -59,7 +59,7 @@ TEST(QuickJsonTest, ReadsWhatNlohmannReads) {
       // numbers of each kind, at the ends of the integers' ranges
       "[0, -0, 7, -7, 18446744073709551615, -9223372036854775808, 9223372036854775808]",
       "[0.0, -0.0, 1.5, -2.25, 1e3, 1E3, 1e+3, 2.5e-3, 0.1, 1.7976931348623157e308, 4.9e-324, 123456789.987654321]",
-      // the short escapes, and the one printable character beyond '~'
+      // the short escapes, and DEL, the one ASCII byte after '~'
       R"(["\"\\\/\b\f\n\r\t", "a\nb", "tab\there", "del )"
       "\x7f"
       R"("])",
