@@ -126,14 +126,18 @@ std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
   // A step runs its loops up to a few hundred microseconds apart: a worker that waits that long
   // awake is there for the next one at once, where waking it would take a system call each.
   auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
-  do {
+  for (;;) {
     for (int i = 0; i < 64; ++i) {
       uint32_t opened = opened_.load(std::memory_order_acquire);
       if (opened != seen) return opened;
       CpuRelax();
     }
-  } while (stayAwake_.load(std::memory_order_relaxed) > 0 || std::chrono::steady_clock::now() < until);
-  return std::nullopt;
+    if (std::chrono::steady_clock::now() < until) continue;
+    if (stayAwake_.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    // Awake past the spin only for a StayAwake: where threads outnumber the free cores, the
+    // thread this one waits for may need this one's core.
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace engine
