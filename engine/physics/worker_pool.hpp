@@ -29,10 +29,10 @@ class WorkerPool {
 
   int threads() const { return threads_; }
 
-  // While one is alive, workers that run out of work spin for the next loop however long it
-  // takes, rather than going to sleep after a short spin. For a run of loops with long stretches
-  // between them on the calling thread (a physics step of thousands of bodies), where waking
-  // every worker again costs more than the spinning.
+  // While one is alive, workers that run out of work keep looking for the next loop however long
+  // it takes (past the short spin, yielding their core between looks), rather than going to
+  // sleep. For a run of loops with long stretches between them on the calling thread (a physics
+  // step of thousands of bodies), where waking every worker again costs more than the looking.
   class StayAwake {
    public:
     explicit StayAwake(WorkerPool& pool) : pool_(pool) { pool_.stayAwake_.fetch_add(1, std::memory_order_relaxed); }
