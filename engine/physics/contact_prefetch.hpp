@@ -10,15 +10,21 @@
 namespace engine {
 
 // A manifold holds its four points first and its bodies, point count and thresholds after them.
+constexpr size_t kManifoldPointsAt =
+    (sizeof(btTypedObject) + alignof(btManifoldPoint) - 1) / alignof(btManifoldPoint) * alignof(btManifoldPoint);
+constexpr size_t kManifoldAfterPoints = kManifoldPointsAt + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint);
+static_assert(kManifoldAfterPoints < sizeof(btPersistentManifold));
+
 // The contact loops read those and the first point (a body standing on the ground has that one).
 inline void PrefetchContact(const btPersistentManifold& manifold) {
-  constexpr size_t kPointsAt =
-      (sizeof(btTypedObject) + alignof(btManifoldPoint) - 1) / alignof(btManifoldPoint) * alignof(btManifoldPoint);
-  constexpr size_t kAfterPoints = kPointsAt + MANIFOLD_CACHE_SIZE * sizeof(btManifoldPoint);
-  static_assert(kAfterPoints < sizeof(btPersistentManifold));
   const char* bytes = reinterpret_cast<const char*>(&manifold);
-  PrefetchBytes(bytes + kPointsAt, sizeof(btManifoldPoint));
-  PrefetchBytes(bytes + kAfterPoints, sizeof(btPersistentManifold) - kAfterPoints);
+  PrefetchBytes(bytes + kManifoldPointsAt, sizeof(btManifoldPoint));
+  PrefetchBytes(bytes + kManifoldAfterPoints, sizeof(btPersistentManifold) - kManifoldAfterPoints);
+}
+
+// Sorting manifolds into islands reads only their two bodies.
+inline void PrefetchManifoldBodies(const btPersistentManifold& manifold) {
+  PrefetchBytes(reinterpret_cast<const char*>(&manifold) + kManifoldAfterPoints, 2 * sizeof(btCollisionObject*));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <utility>
 
 #include "engine/core/prefetch.hpp"
@@ -85,6 +86,18 @@ bool TouchesKinematic(const Island& island) {
   return false;
 }
 
+// Bullet's island manager. Sorting a step's manifolds into islands reads each one's bodies, a
+// line of its own after its points; the manifolds lie all over the heap, and Bullet's loop waits
+// for each line in turn. Asked for all at once first, their misses overlap.
+class PrefetchingIslandManager final : public btSimulationIslandManagerMt {
+ public:
+  void addManifoldsToIslands(btDispatcher* dispatcher) override {
+    btPersistentManifold** manifolds = dispatcher->getInternalManifoldPointer();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) PrefetchManifoldBodies(*manifolds[i]);
+    btSimulationIslandManagerMt::addManifoldsToIslands(dispatcher);
+  }
+};
+
 // Out of the box the tree's bounds are fattened by a fixed 5 cm, so a body walking at a few
 // metres a second leaves its box every step, and is taken out of the tree, put back and searched
 // against both trees. Stretched ahead of the body by its own half-size, a box lasts a few steps.
@@ -97,8 +110,13 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   ThreadedWorld(ParallelDispatcher& dispatcher, btBroadphaseInterface& broadphase, IslandSolvers& solvers,
                 btCollisionConfiguration& config)
       : btDiscreteDynamicsWorldMt(&dispatcher, &broadphase, &solvers, nullptr, &config), pool_(solvers.pool()) {
-    static_cast<btSimulationIslandManagerMt*>(getSimulationIslandManager())
-        ->setIslandDispatchFunction(IslandSolvers::Dispatch);
+    // In place of the base's island manager, made and later freed as the base makes and frees it.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    auto* islands = new (btAlignedAlloc(sizeof(PrefetchingIslandManager), 16)) PrefetchingIslandManager();
+    islands->setMinimumSolverBatchSize(m_solverInfo.m_minimumSolverBatchSize);
+    islands->setIslandDispatchFunction(IslandSolvers::Dispatch);
+    m_islandManager = islands;
   }
 
   // Out of the box a step walks the bodies six times around its collision and solver work:
