@@ -126,7 +126,7 @@ class ThreadedWorld final : public btDiscreteDynamicsWorldMt {
   // walks, one before collision and one after the solver.
   //
   // The workers stay awake through the step: with thousands of bodies its stretches on the
-  // stepping thread (the broadphase, the islands) outlast their short spin, and waking all of
+  // stepping thread (the broadphase, the islands) can outlast their looking, and waking all of
   // them for each loop after such a stretch cost the 4,000-body frame more than their spinning.
   int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override {
     oneSubstep_ = maxSubSteps == 0;  // a variable step: one substep, and forces cleared after it

@@ -16,7 +16,10 @@ constexpr uint64_t kClosed = 0x7fffffff;
 // share before it). Rounded up, so that a loop of fewer chunks than threads starts on the calling
 // thread's (slot 0), which is there at once, rather than on a worker's that may still be waking.
 int FirstChunkOf(int slot, int chunks, int threads) { return int((int64_t(slot) * chunks + threads - 1) / threads); }
-constexpr auto kSpinBeforeSleeping = std::chrono::microseconds(200);
+// How long a worker out of work looks for the next loop before it sleeps: spinning at first, then
+// yielding its core between looks.
+constexpr auto kSpinBeforeYielding = std::chrono::microseconds(200);
+constexpr auto kLookBeforeSleeping = std::chrono::milliseconds(1);
 
 // A hint that this thread is spinning, so that the core's other thread gets the cycles.
 void CpuRelax() {
@@ -123,19 +126,21 @@ void WorkerPool::WorkerLoop(int slot) {
 }
 
 std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
-  // A step runs its loops up to a few hundred microseconds apart: a worker that waits that long
-  // awake is there for the next one at once, where waking it would take a system call each.
-  auto until = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+  // A step runs its loops up to a few hundred microseconds apart, and a frame's updates of a few
+  // thousand characters keep the next step's first loop about a millisecond from the last one's.
+  // A worker that waits that long awake is there at once, where waking it would take a system
+  // call each (and waking a dozen on a virtual machine, a few hundred microseconds).
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       uint32_t opened = opened_.load(std::memory_order_acquire);
       if (opened != seen) return opened;
       CpuRelax();
     }
-    if (std::chrono::steady_clock::now() < until) continue;
-    if (stayAwake_.load(std::memory_order_relaxed) == 0) return std::nullopt;
-    // Awake past the spin only for a StayAwake: where threads outnumber the free cores, the
-    // thread this one waits for may need this one's core.
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited < kSpinBeforeYielding) continue;
+    if (waited >= kLookBeforeSleeping && stayAwake_.load(std::memory_order_relaxed) == 0) return std::nullopt;
+    // Where threads outnumber the free cores, the thread this one waits for may need this core.
     std::this_thread::yield();
   }
 }

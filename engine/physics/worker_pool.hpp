@@ -30,9 +30,10 @@ class WorkerPool {
   int threads() const { return threads_; }
 
   // While one is alive, workers that run out of work keep looking for the next loop however long
-  // it takes (past the short spin, yielding their core between looks), rather than going to
-  // sleep. For a run of loops with long stretches between them on the calling thread (a physics
-  // step of thousands of bodies), where waking every worker again costs more than the looking.
+  // it takes (yielding their core between looks), rather than going to sleep after a
+  // millisecond. For a run of loops with long stretches between them on the calling thread (a
+  // physics step of thousands of bodies), where waking every worker again costs more than the
+  // looking.
   class StayAwake {
    public:
     explicit StayAwake(WorkerPool& pool) : pool_(pool) { pool_.stayAwake_.fetch_add(1, std::memory_order_relaxed); }
@@ -79,8 +80,8 @@ class WorkerPool {
   static int Claim(Share& share, uint32_t generation);
   void WorkerLoop(int slot);
   void StopWorkers();
-  // The generation of a loop after `seen` that opened within a short spin (or while a StayAwake
-  // lives), if one did.
+  // The generation of a loop after `seen` that opened within a millisecond or so of looking (or
+  // while a StayAwake lives), if one did.
   std::optional<uint32_t> SpinForNextLoop(uint32_t seen) const;
 
   int threads_;
