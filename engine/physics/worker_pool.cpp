@@ -111,7 +111,7 @@ void WorkerPool::RunChunks(uint32_t generation, int slot) {
 void WorkerPool::WorkerLoop(int slot) {
   uint32_t seen = 0;
   for (;;) {
-    std::optional<uint32_t> opened = SpinForNextLoop(seen);
+    std::optional<uint32_t> opened = LookForNextLoop(seen);
     if (!opened) {
       std::unique_lock lock(mutex_);
       ++sleepers_;
@@ -125,7 +125,7 @@ void WorkerPool::WorkerLoop(int slot) {
   }
 }
 
-std::optional<uint32_t> WorkerPool::SpinForNextLoop(uint32_t seen) const {
+std::optional<uint32_t> WorkerPool::LookForNextLoop(uint32_t seen) const {
   // A step runs its loops up to a few hundred microseconds apart, and a frame's updates of a few
   // thousand characters keep the next step's first loop about a millisecond from the last one's.
   // A worker that waits that long awake is there at once, where waking it would take a system

@@ -82,7 +82,7 @@ class WorkerPool {
   void StopWorkers();
   // The generation of a loop after `seen` that opened within a millisecond or so of looking (or
   // while a StayAwake lives), if one did.
-  std::optional<uint32_t> SpinForNextLoop(uint32_t seen) const;
+  std::optional<uint32_t> LookForNextLoop(uint32_t seen) const;
 
   int threads_;
   std::vector<std::thread> workers_;
