@@ -6,8 +6,16 @@
 namespace engine::gl {
 namespace {
 
-constexpr int kRoundSegments = 16;
-constexpr int kSphereRings = 12;
+// How finely round primitives are cut: columns round the axis, and rows from pole to pole.
+struct Roundness {
+  int segments;
+  int rings;
+};
+constexpr Roundness kFull{16, 12};
+// For the shadow map: a quarter of the triangles, whose outline a texel or so inside the full
+// one's is lost in the map's soft 2 x 2 edge. Its vertices lie on the full surface and its faces
+// within it, so a lit point of the full surface never finds it between itself and the sun.
+constexpr Roundness kCoarse{8, 6};
 
 void AddQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 right, glm::vec3 up, glm::vec3 normal) {
   const auto first = static_cast<uint32_t>(mesh.vertices.size());
@@ -45,40 +53,41 @@ MeshData Box() {
 
 // A sphere of radius 0.5 whose upper half is lifted by `stretch` and lower half lowered by it:
 // stretch 0 is the sphere, stretch 0.5 the capsule of height 2.
-MeshData StretchedSphere(float stretch) {
+MeshData StretchedSphere(float stretch, Roundness round) {
   MeshData mesh;
   const float radius = 0.5f;
-  const int halfRings = kSphereRings / 2;
+  const int halfRings = round.rings / 2;
   int rings = 0;
   for (int half = 0; half < 2; ++half) {
     // The equator ring appears in both halves so the straight middle section has its own rows.
     for (int step = 0; step <= halfRings; ++step) {
       const int ring = half * halfRings + step;
-      const float polar = glm::pi<float>() * static_cast<float>(ring) / kSphereRings;
+      const float polar = glm::pi<float>() * static_cast<float>(ring) / static_cast<float>(round.rings);
       const float lift = half == 0 ? stretch : -stretch;
-      for (int column = 0; column <= kRoundSegments; ++column) {
-        const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / kRoundSegments;
+      for (int column = 0; column <= round.segments; ++column) {
+        const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / static_cast<float>(round.segments);
         const glm::vec3 normal{std::sin(polar) * std::cos(azimuth), std::cos(polar),
                                std::sin(polar) * std::sin(azimuth)};
-        const glm::vec2 uv{static_cast<float>(column) / kRoundSegments, static_cast<float>(ring) / kSphereRings};
+        const glm::vec2 uv{static_cast<float>(column) / static_cast<float>(round.segments),
+                           static_cast<float>(ring) / static_cast<float>(round.rings)};
         mesh.vertices.push_back({normal * radius + glm::vec3{0.f, lift, 0.f}, normal, uv});
       }
       ++rings;
     }
   }
-  StitchRings(mesh, 0, rings, kRoundSegments);
+  StitchRings(mesh, 0, rings, round.segments);
   return mesh;
 }
 
-void AddDisc(MeshData& mesh, float y, float normalY) {
+void AddDisc(MeshData& mesh, float y, float normalY, int segments) {
   const auto centre = static_cast<uint32_t>(mesh.vertices.size());
   mesh.vertices.push_back({{0.f, y, 0.f}, {0.f, normalY, 0.f}, {0.5f, 0.5f}});
-  for (int column = 0; column <= kRoundSegments; ++column) {
-    const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / kRoundSegments;
+  for (int column = 0; column <= segments; ++column) {
+    const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / static_cast<float>(segments);
     const glm::vec2 dir{std::cos(azimuth), std::sin(azimuth)};
     mesh.vertices.push_back({{dir.x * 0.5f, y, dir.y * 0.5f}, {0.f, normalY, 0.f}, dir * 0.5f + 0.5f});
   }
-  for (uint32_t column = 0; column < kRoundSegments; ++column) {
+  for (uint32_t column = 0; column < static_cast<uint32_t>(segments); ++column) {
     const uint32_t from = centre + 1 + column, to = from + 1;
     if (normalY > 0.f)
       mesh.indices.insert(mesh.indices.end(), {centre, to, from});
@@ -87,34 +96,32 @@ void AddDisc(MeshData& mesh, float y, float normalY) {
   }
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments) {
   MeshData mesh;
   for (float y : {1.f, -1.f}) {
-    for (int column = 0; column <= kRoundSegments; ++column) {
-      const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / kRoundSegments;
+    for (int column = 0; column <= segments; ++column) {
+      const float azimuth = glm::two_pi<float>() * static_cast<float>(column) / static_cast<float>(segments);
       const glm::vec3 normal{std::cos(azimuth), 0.f, std::sin(azimuth)};
-      const glm::vec2 uv{static_cast<float>(column) / kRoundSegments, y > 0.f ? 0.f : 1.f};
+      const glm::vec2 uv{static_cast<float>(column) / static_cast<float>(segments), y > 0.f ? 0.f : 1.f};
       mesh.vertices.push_back({normal * 0.5f + glm::vec3{0.f, y, 0.f}, normal, uv});
     }
   }
-  StitchRings(mesh, 0, 2, kRoundSegments);
-  AddDisc(mesh, 1.f, 1.f);
-  AddDisc(mesh, -1.f, -1.f);
+  StitchRings(mesh, 0, 2, segments);
+  AddDisc(mesh, 1.f, 1.f, segments);
+  AddDisc(mesh, -1.f, -1.f, segments);
   return mesh;
 }
 
-}  // namespace
-
-MeshData BuildPrimitive(MeshKind kind) {
+MeshData Primitive(MeshKind kind, Roundness round) {
   switch (kind) {
     case MeshKind::Box:
       return Box();
     case MeshKind::Sphere:
-      return StretchedSphere(0.f);
+      return StretchedSphere(0.f, round);
     case MeshKind::Capsule:
-      return StretchedSphere(0.5f);
+      return StretchedSphere(0.5f, round);
     case MeshKind::Cylinder:
-      return Cylinder();
+      return Cylinder(round.segments);
     case MeshKind::Plane: {
       MeshData mesh;
       AddQuad(mesh, {0, 0, 0}, {5, 0, 0}, {0, 0, 5}, {0, 1, 0});
@@ -128,6 +135,11 @@ MeshData BuildPrimitive(MeshKind kind) {
   }
   return {};
 }
+
+}  // namespace
+
+MeshData BuildPrimitive(MeshKind kind) { return Primitive(kind, kFull); }
+MeshData BuildShadowCaster(MeshKind kind) { return Primitive(kind, kCoarse); }
 
 bool IsClosed(MeshKind kind) { return kind != MeshKind::Plane && kind != MeshKind::Quad; }
 

@@ -21,6 +21,8 @@ struct MeshData {
 
 // Every triangle is wound counter-clockwise seen from the side its vertex normals face.
 MeshData BuildPrimitive(MeshKind kind);
+// The primitive as the shadow map draws it: round ones cut more coarsely, inside the full shape.
+MeshData BuildShadowCaster(MeshKind kind);
 
 // Whether the primitive encloses a volume (Box, Sphere, Capsule, Cylinder): then from any
 // viewpoint outside it only the faces turned towards the viewer can show.

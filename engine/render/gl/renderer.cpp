@@ -132,6 +132,7 @@ struct Renderer::Resources {
   GLint spriteTexture = -1;
 
   GpuMesh meshes[kMeshKindCount];
+  GpuMesh casterMeshes[kMeshKindCount];  // the shadow pass's
   TextureCache textures;
   SpriteBatch sprites;
   ShadowMap shadowMap;
@@ -247,7 +248,10 @@ bool Renderer::Init(const std::string& fontPath) {
   r.spriteViewProjection = r.sprite.Uniform("uViewProjection");
   r.spriteTexture = r.sprite.Uniform("uTexture");
 
-  for (MeshKind kind : kMeshKinds) r.meshes[static_cast<int>(kind)].Upload(BuildPrimitive(kind));
+  for (MeshKind kind : kMeshKinds) {
+    r.meshes[static_cast<int>(kind)].Upload(BuildPrimitive(kind));
+    r.casterMeshes[static_cast<int>(kind)].Upload(BuildShadowCaster(kind));
+  }
   const uint8_t whitePixel[4] = {255, 255, 255, 255};
   r.white = CreateTexture(1, 1, whitePixel);
   r.dot = CreateTexture(kDotSize, kDotSize, SoftDot().data());
@@ -332,7 +336,7 @@ void Renderer::DrawSolids(const FrameDesc& frame, const glm::mat4& viewProjectio
       if (!solid.castsShadow) continue;
       CullHiddenFaces(solid, lightMirrors);
       glUniformMatrix4fv(r.depthModel, 1, GL_FALSE, glm::value_ptr(solid.model));
-      r.meshes[static_cast<int>(solid.mesh)].Draw();
+      r.casterMeshes[static_cast<int>(solid.mesh)].Draw();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
