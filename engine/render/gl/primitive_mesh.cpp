@@ -12,9 +12,10 @@ struct Roundness {
   int rings;
 };
 constexpr Roundness kFull{16, 12};
-// For the shadow map: a quarter of the triangles, whose outline a texel or so inside the full
-// one's is lost in the map's soft 2 x 2 edge. Its vertices lie on the full surface and its faces
-// within it, so a lit point of the full surface never finds it between itself and the sun.
+// For the shadow map: a quarter of the triangles. Its outline lies within 8% of the radius inside
+// the full one's, about a texel for a body a metre across in a level-sized map, which the map's
+// soft 2 x 2 edge blurs. Its corners are corners of the full mesh and its faces lie within it,
+// so a lit point of the full surface never finds it between itself and the sun.
 constexpr Roundness kCoarse{8, 6};
 
 void AddQuad(MeshData& mesh, glm::vec3 centre, glm::vec3 right, glm::vec3 up, glm::vec3 normal) {
