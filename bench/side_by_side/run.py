@@ -253,8 +253,13 @@ def report(samples, frames, bodies, big, cold):
     def start(name, i):
         return samples[name][i][0].wall * 1e3
 
+    # Less the engine's median frame over the rounds, not the round's own: one round's frame is a
+    # difference of two noisy runs, and sixty of it can outweigh a whole quick start.
+    median_frame = {name: statistics.median(frame(name, i) for i in range(rounds))
+                    for name, runs in samples.items() if runs[0][1] is not None}
+
     def start_alone(name, i):
-        return start(name, i) - SHORT_FRAMES * frame(name, i)
+        return start(name, i) - SHORT_FRAMES * median_frame[name]
 
     def memory(name, i):
         return samples[name][i][1].peak
