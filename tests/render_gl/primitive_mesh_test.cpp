@@ -7,14 +7,11 @@
 namespace engine::gl {
 namespace {
 
-constexpr MeshKind kEveryKind[] = {MeshKind::Box,      MeshKind::Sphere, MeshKind::Capsule,
-                                   MeshKind::Cylinder, MeshKind::Plane,  MeshKind::Quad};
-
 // The renderer culls the faces of closed primitives turned away from the eye by their winding,
 // so every triangle must wind counter-clockwise seen from the side its normals face.
 // The shadow pass culls the same way.
 TEST(PrimitiveMeshTest, EveryTriangleWindsTowardsItsNormals) {
-  for (MeshKind kind : kEveryKind)
+  for (MeshKind kind : kMeshKinds)
     for (const MeshData& mesh : {BuildPrimitive(kind), BuildShadowCaster(kind)}) {
       ASSERT_EQ(mesh.indices.size() % 3, 0u);
       int facing = 0;
@@ -35,7 +32,7 @@ TEST(PrimitiveMeshTest, EveryTriangleWindsTowardsItsNormals) {
 // A caster's corners are corners of the drawn primitive, so the caster (convex, like it) lies
 // inside it and cannot shadow its lit side; the round ones have at most half the triangles.
 TEST(PrimitiveMeshTest, ShadowCastersAreCoarserPrimitivesWithinTheDrawnOnes) {
-  for (MeshKind kind : kEveryKind) {
+  for (MeshKind kind : kMeshKinds) {
     const MeshData drawn = BuildPrimitive(kind);
     const MeshData caster = BuildShadowCaster(kind);
     for (const MeshVertex& corner : caster.vertices) {

@@ -23,6 +23,8 @@ namespace engine::gl {
 // both centred; Capsule and Cylinder of diameter 1 and height 2 along Y, centred; Plane
 // 10 x 10 on XZ facing +Y; Quad 1 x 1 on XY facing -Z (towards a camera looking along +Z).
 enum class MeshKind { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+inline constexpr MeshKind kMeshKinds[] = {MeshKind::Box,      MeshKind::Sphere, MeshKind::Capsule,
+                                          MeshKind::Cylinder, MeshKind::Plane,  MeshKind::Quad};
 
 // Pixels in rows from the top of the image down, 4 bytes (RGBA) each, owned by the caller
 // for the length of the Draw call. `id` is a stable key for the uploaded copy; bump

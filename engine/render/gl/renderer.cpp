@@ -27,8 +27,6 @@ namespace {
 constexpr int kShadowMapSize = 1024;
 constexpr int kFontPixelSize = 64;
 constexpr int kDotSize = 64;
-constexpr MeshKind kMeshKinds[] = {MeshKind::Box,      MeshKind::Sphere, MeshKind::Capsule,
-                                   MeshKind::Cylinder, MeshKind::Plane,  MeshKind::Quad};
 constexpr int kMeshKindCount = static_cast<int>(std::size(kMeshKinds));
 // The warm-up frame's own image, dropped after it: no texture library hands out this id.
 constexpr uint64_t kWarmUpImageId = std::numeric_limits<uint64_t>::max();
